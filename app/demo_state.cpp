@@ -1,0 +1,14 @@
+#include "app/demo_state.h"
+
+#include "app/frame_clock.h"
+
+int32_t elapsedMs = 0;
+bool quitRequested = false;
+int32_t quitRequestMs = 0;
+KickSync kickSync = {0, 0};
+
+void requestQuit() {
+  quitRequested = true;
+  sampleFrameClock();
+  quitRequestMs = frameClockMs();
+}

@@ -1,0 +1,4 @@
+// Process entry on Linux.
+#include "app/main_loop.h"
+
+int main() { return runDemo(); }

@@ -1,0 +1,89 @@
+#include "app/main_loop.h"
+
+#include "app/demo_state.h"
+#include "app/platform.h"
+#include "gfx/graphics_startup.h"
+#include "gfx/view_setup.h"
+#include "player/player.h"
+#include "scenes/compose_frame.h"
+
+namespace {
+constexpr int musicStartMs = 13700;
+bool windowReady = false;  // a context exists, so paint and resize may draw
+}  // namespace
+
+MainLoopState initialMainLoopState(Module* song) { return MainLoopState{song, 0, 199, 0, false, false}; }
+
+void applyKickRule(MainLoopState& loop, int row, int instrument) {
+  if (instrument != loop.prevInstrument && instrument != 0 && row != loop.prevRow) {
+    kickSync.lastKickMs = elapsedMs;
+    kickSync.neonIndex = (kickSync.neonIndex + 1) % 3;
+  }
+  loop.prevRow = row;
+  loop.prevInstrument = instrument;
+}
+
+void updateMusicAndKicks(MainLoopState& loop) {
+  int row = loop.song ? getModuleRow(loop.song) : 0;
+  int instrument;
+  if (!loop.playerReleased) {
+    // Without a song there is nothing to hear and so nothing to kick.
+    instrument = loop.song ? getChannel0Instrument(loop.song) : 0;
+    loop.lastInstrument = instrument;
+  } else {
+    instrument = loop.lastInstrument;
+  }
+  applyKickRule(loop, row, instrument);
+
+  if (!loop.musicStarted && !loop.playerReleased && elapsedMs >= musicStartMs) {
+    playModule(loop.song);  // a failed start leaves the demo silent, nothing more
+    loop.musicStarted = true;
+  }
+  if (!loop.playerReleased && quitRequested) {
+    freeModule(loop.song);
+    loop.song = nullptr;
+    loop.playerReleased = true;
+  }
+}
+
+void onWindowPaint() {
+  if (!windowReady) return;
+  composeFrame();
+  platformSwapBuffers();
+}
+
+void onWindowResize(int width, int height) {
+  if (windowReady) setup2DView(width, height);
+}
+
+void onQuitRequest() { requestQuit(); }
+
+int runDemo() {
+  bool fullscreen = platformAskYesNo("Would You Like to Start in Fullscreen?", "Start Fullscreen?");
+  int failureExitCode = 0;
+  if (!platformCreateWindow(fullscreen, &failureExitCode)) return failureExitCode;
+  windowReady = true;
+
+  if (!startGraphics()) {
+    platformDestroyWindow();
+    return 1;
+  }
+  platformShowWindow();
+
+  installModuleFileCallbacks();
+  MainLoopState loop = initialMainLoopState(loadModule());
+
+  int exitCode = 0;
+  while (platformPumpOneEvent(&exitCode)) {
+    updateMusicAndKicks(loop);
+    composeFrame();
+    platformSwapBuffers();
+  }
+  // A quit message that arrives without a quit request (the system ending the session)
+  // must still stop the mixing thread before the process goes.
+  if (!loop.playerReleased) freeModule(loop.song);
+
+  windowReady = false;
+  platformDestroyWindow();
+  return exitCode;
+}

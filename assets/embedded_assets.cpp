@@ -1,0 +1,1 @@
+// The embedded files are generated into this library by embed_file(); this unit anchors it.

@@ -1,0 +1,22 @@
+#pragma once
+// The module player's public face: load the embedded song, play it on the audio device, and ask
+// which order, row and channel-0 instrument are being heard. Failures are reported by a false or
+// null result, never by a message.
+struct Module;
+
+// Installs the file callbacks that serve the embedded song from memory; precedes loadModule.
+void installModuleFileCallbacks();
+// Parses the song through the installed callbacks; null when it cannot be opened or is rejected.
+Module* loadModule();
+// Starts output from the beginning (pre-mixing about two seconds first); false without a device.
+bool playModule(Module* song);
+// Stops output and releases the device and the player's buffers; always true.
+bool stopModule();
+// Stops output and frees the song with everything it owns; false for a null song.
+bool freeModule(Module* song);
+// Position of the audio being heard now; 0 before playback, after a stop, or for a null song.
+int getModuleOrder(Module* song);
+int getModuleRow(Module* song);
+int getModuleTimeMs(Module* song);
+// Instrument byte (0..128) of channel 0's cell at the heard order and row; the song must be loaded.
+int getChannel0Instrument(Module* song);
