@@ -1,0 +1,43 @@
+#pragma once
+// Every graphics resource the scenes use, made once by startGraphics and never changed after,
+// except that the passes re-attach textures to flatTarget.
+#include <cstdint>
+
+#include "gfx/gl_api.h"
+
+struct DemoResources {
+  // Images, in the order start-up decodes them.
+  GLuint logoTexture;
+  GLuint bigFontTexture;
+  GLuint glintTexture;
+  GLuint nameTileTexture;
+  GLuint logoGlowTexture;
+  GLuint smallFontTexture;
+  GLuint pointerTexture;
+  GLuint shellWindowTexture;
+  GLuint diskHandTexture;
+  // Render textures and framebuffers.
+  GLuint cubeViewTexture;    // 250x190
+  GLuint bootScreenTexture;  // 640x480
+  GLuint mainSceneTexture;   // 640x480
+  GLuint wallTexture;        // 640x480, with depth
+  GLuint flatTarget;         // colour only; attachment switched per pass
+  GLuint wallTarget;         // wallTexture + 640x480 depth renderbuffer
+  // Programs and their uniforms.
+  GLuint cubeProgram;
+  GLuint fxaaProgram;
+  GLuint backgroundProgram;
+  GLuint crtProgram;
+  GLint cubeTimeLocation;
+  GLint cubeKickLocation;
+  GLint cubeKick2Location;
+  GLint cubeNeonLocation;
+  GLint cubeMoveLocation;
+  GLint backgroundTimeLocation;
+  GLint backgroundKickLocation;
+  GLint crtTimeLocation;
+  GLint crtKickLocation;
+  // Per-box delays of the wall, multiples of 3 in 0..123.
+  int32_t wallColumnDelays[25];
+};
+extern DemoResources demoResources;
