@@ -1,0 +1,17 @@
+#pragma once
+// The seam between the player and a sound output: 44,100 Hz, 16-bit, stereo PCM played from one
+// looping ring buffer. The player knows no platform; backends fill these slots.
+#include <cstdint>
+
+struct AudioDevice {
+  bool (*open)();                                   // false when no device can be had
+  void (*start)(const void* ring, uint32_t bytes);  // plays the ring from its start, looping
+  uint32_t (*positionBytes)();                      // bytes played since start; wraps at 2^32
+  void (*reset)();                                  // stops reading the ring
+  void (*close)();
+};
+
+// The device playModule opens from now on; null selects the platform's own device.
+void installAudioDevice(const AudioDevice* device);
+// The build's platform device (SDL audio on Linux, the waveform output on Windows).
+extern const AudioDevice platformAudioDevice;
