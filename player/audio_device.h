@@ -11,7 +11,8 @@ struct AudioDevice {
   void (*close)();
 };
 
-// The device playModule opens from now on; null selects the platform's own device.
+// The device playModule opens from now on; null means none, so playModule fails and all stays silent.
 void installAudioDevice(const AudioDevice* device);
-// The build's platform device (SDL audio on Linux, the waveform output on Windows).
+// The build's platform device (SDL audio on Linux, the waveform output on Windows), defined by the
+// platform backend linked into the program; the program installs it before it loads the song.
 extern const AudioDevice platformAudioDevice;
