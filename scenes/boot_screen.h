@@ -1,0 +1,34 @@
+#pragma once
+// The boot screen pass: insert-disk picture, then the desktop with the shell window, typed text,
+// text cursor and pointer, and from the music's start random raster strips behind the window.
+#include <cstdint>
+
+// Draws the boot screen for elapsedMs into the bound target, which the composer has cleared to
+// the desktop blue; expects the 640x480 2D view, blending on and clockwise front faces.
+void drawBootScreen();
+// Draws the full-height column of random opaque strips for elapsedMs; the pattern holds 35 ms.
+void drawRasterBars();
+
+// The pure arithmetic behind the drawing, kept apart so it can be checked without a context.
+
+struct PointerPosition {
+  int x, y;
+};
+// Top-left corner of the mouse pointer at t: a wobble near (120, 30) gliding to (600, 240).
+PointerPosition pointerPosition(int32_t t);
+
+// Upper bound of the random part of a strip's height at t: 44 at 13,700 ms, 12 from 17,700 ms.
+int rasterModulus(int32_t t);
+
+struct RasterStrip {
+  int y, height;
+  float red, green, blue;
+};
+// Enough for a column of the shortest (4 px) strips over 480 rows.
+constexpr int maxRasterStrips = 120;
+struct RasterPattern {
+  int count;
+  RasterStrip strips[maxRasterStrips];
+};
+// The strips for t, top to bottom, drawn from the runtime generator reseeded with t / 35.
+RasterPattern rasterPattern(int32_t t);
