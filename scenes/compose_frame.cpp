@@ -10,12 +10,17 @@ bool quitTimeRunOut(bool requested, int requestMs, int nowMs) {
   return requested && requestMs + 3000 < nowMs;
 }
 
-void composeFrame() {
-  sampleFrameClock();
-  elapsedMs = frameClockMs();
+bool composeFrameAt(int32_t ms) {
+  elapsedMs = ms;
   if (quitTimeRunOut(quitRequested, quitRequestMs, elapsedMs)) {
     platformPostQuit(0);
-    return;
+    return false;
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return true;
+}
+
+void composeFrame() {
+  sampleFrameClock();
+  composeFrameAt(frameClockMs());
 }
