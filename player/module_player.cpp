@@ -1,0 +1,3 @@
+#include "player/module_player.h"
+
+ModulePlayer modulePlayer;
