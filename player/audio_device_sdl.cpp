@@ -1,0 +1,91 @@
+// The Linux audio device: SDL2 audio pulling from the player's looping ring.
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "player/audio_device.h"
+
+namespace {
+struct SdlAudioState {
+  SDL_AudioDeviceID device = 0;
+  // Written while the callback is locked out; read only inside the callback.
+  const unsigned char* ring = nullptr;
+  uint32_t ringBytes = 0;
+  uint32_t readOffset = 0;
+  // Bytes handed to SDL since start; a 32-bit counter that wraps like the waveform device's.
+  std::atomic<uint32_t> bytesPlayed{0};
+};
+
+SdlAudioState sdlAudio;
+
+void SDLCALL sdlAudioCallback(void*, Uint8* stream, int length) {
+  if (!sdlAudio.ring || sdlAudio.ringBytes == 0) {
+    std::memset(stream, 0, static_cast<size_t>(length));
+    return;
+  }
+  uint32_t done = 0;
+  uint32_t total = static_cast<uint32_t>(length);
+  while (done < total) {
+    uint32_t n = sdlAudio.ringBytes - sdlAudio.readOffset;
+    if (n > total - done) n = total - done;
+    std::memcpy(stream + done, sdlAudio.ring + sdlAudio.readOffset, n);
+    done += n;
+    sdlAudio.readOffset = (sdlAudio.readOffset + n) % sdlAudio.ringBytes;
+  }
+  sdlAudio.bytesPlayed.fetch_add(total, std::memory_order_release);
+}
+
+bool sdlOpen() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = sdlAudioCallback;
+  SDL_AudioSpec have{};
+  // No allowed changes: SDL converts to whatever the hardware wants, so the ring format holds.
+  sdlAudio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (sdlAudio.device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
+void sdlStart(const void* ring, uint32_t bytes) {
+  if (sdlAudio.device == 0) return;
+  SDL_LockAudioDevice(sdlAudio.device);
+  sdlAudio.ring = static_cast<const unsigned char*>(ring);
+  sdlAudio.ringBytes = bytes;
+  sdlAudio.readOffset = 0;
+  sdlAudio.bytesPlayed.store(0, std::memory_order_release);
+  SDL_UnlockAudioDevice(sdlAudio.device);
+  SDL_PauseAudioDevice(sdlAudio.device, 0);
+}
+
+uint32_t sdlPositionBytes() { return sdlAudio.bytesPlayed.load(std::memory_order_acquire); }
+
+void sdlReset() {
+  if (sdlAudio.device == 0) return;
+  SDL_PauseAudioDevice(sdlAudio.device, 1);
+  // Taking the lock waits for a callback in progress, so the ring is not read after this returns.
+  SDL_LockAudioDevice(sdlAudio.device);
+  sdlAudio.ring = nullptr;
+  sdlAudio.ringBytes = 0;
+  sdlAudio.readOffset = 0;
+  sdlAudio.bytesPlayed.store(0, std::memory_order_release);
+  SDL_UnlockAudioDevice(sdlAudio.device);
+}
+
+void sdlClose() {
+  if (sdlAudio.device == 0) return;
+  SDL_CloseAudioDevice(sdlAudio.device);
+  sdlAudio.device = 0;
+  sdlAudio.ring = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+}  // namespace
+
+const AudioDevice platformAudioDevice = {sdlOpen, sdlStart, sdlPositionBytes, sdlReset, sdlClose};
