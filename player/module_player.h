@@ -2,7 +2,9 @@
 // The one player instance: installed file callbacks, the current song, the channel and voice tables,
 // and the output side (ring, blocks, position records, the mixing thread and its flags).
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "player/audio_device.h"
@@ -17,6 +19,9 @@ struct PositionRecord {
   uint8_t row;
   int32_t timeMs;
 };
+
+// Blocks in the output ring: about two seconds of 884-frame blocks.
+constexpr int32_t outputBlockCount = 100;
 
 struct ModulePlayer {
   ModuleFileCallbacks fileCallbacks;
@@ -34,14 +39,25 @@ struct ModulePlayer {
   int16_t* outputRing;   // ringLength interleaved stereo frames
   float* mixRingBlock;   // allocation holding the float ring
   float* mixRing;        // 16-byte aligned start within mixRingBlock
-  std::atomic<uint64_t>* positionRecords;  // blockCount records, each packed into one word
+  // One PositionRecord per block, each packed into one word so a query reads it whole. The storage
+  // lives as long as the process, so a query racing a stop reads a stale record, never freed memory.
+  std::atomic<uint64_t> positionRecords[outputBlockCount];
+  std::atomic<bool> positionRecordsExist;
   int32_t fillIndex;
-  int32_t currentBlock;
-  uint64_t devicePosition;  // unwrapped bytes played
+  std::atomic<int32_t> currentBlock;
+  uint64_t devicePosition;   // unwrapped bytes played, immune to the device counter's 32-bit wrap
+  uint32_t lastDeviceBytes;  // the device's counter at the last poll
   std::atomic<bool> stopRequested;
   std::atomic<bool> blockInProgress;
   std::atomic<bool> threadFinished{true};
   std::thread mixingThread;
+  // Wakes the mixing thread early (a stop, or a caller that moved the device on) and tells callers
+  // when a poll has finished.
+  std::mutex wakeMutex;
+  std::condition_variable wakeSignal;
+  std::condition_variable pollSignal;
+  bool wakeRequested;
+  uint64_t pollCount;
 };
 
 extern ModulePlayer modulePlayer;
