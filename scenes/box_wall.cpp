@@ -11,10 +11,10 @@
 WallGeometry wallGeometry() {
   WallGeometry g;
   // 3.145 again, so the wall comes out a hair larger than the view: under half a pixel per edge.
-  const float halfFov = 60.0f / 2.0f / 360.0f * 2.0f * 3.145f;
+  const float halfFov = static_cast<float>(60.0 / 2.0 / 360.0 * 2.0 * 3.145f);
   g.tanHalfFov = static_cast<float>(std::tan(static_cast<double>(halfFov)));
-  g.halfWidth = g.tanHalfFov * 2.0f * 640.0f / 480.0f * 0.5f * 5.0f;
-  g.halfHeight = g.tanHalfFov * 2.0f * 0.5f * 5.0f;
+  g.halfWidth = static_cast<float>(g.tanHalfFov * 2.0 * 640.0 / 480.0 * 0.5 * 5.0);
+  g.halfHeight = static_cast<float>(g.tanHalfFov * 2.0 * 0.5 * 5.0);
   g.boxWidth = 2.0f * g.halfWidth / 5.0f;
   g.boxHeight = 2.0f * g.halfHeight / 5.0f;
   g.lift = 2.0 * g.boxWidth;
