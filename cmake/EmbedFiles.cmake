@@ -13,5 +13,9 @@ function(embed_file target symbol file)
     DEPENDS ${abs} ${EMBED_SCRIPT}
     COMMENT "Embedding ${file} as ${symbol}"
     VERBATIM)
+  # The rule lives in the calling directory; a target made elsewhere only gets it through a
+  # target of this directory that it depends on.
+  add_custom_target(embed_${symbol} DEPENDS ${out})
+  add_dependencies(${target} embed_${symbol})
   target_sources(${target} PRIVATE ${out})
 endfunction()
