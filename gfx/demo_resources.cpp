@@ -1,0 +1,3 @@
+#include "gfx/demo_resources.h"
+
+DemoResources demoResources;

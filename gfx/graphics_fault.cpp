@@ -1,0 +1,16 @@
+#include "gfx/graphics_fault.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/platform.h"
+
+void (*graphicsFaultBox)(const char* text, const char* caption) = platformMessageBox;
+
+void reportGraphicsFault(const char* text) {
+  const std::string line = std::string(text) + "\n";
+  debugOutput(line.c_str());
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+  if (graphicsFaultBox) graphicsFaultBox(text, "Error");
+}

@@ -1,0 +1,68 @@
+#include "gfx/shader_program.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/platform.h"
+#include "gfx/gl_entry_points.h"
+
+namespace {
+GLuint compileShader(GLenum kind, const char* source) {
+  GLuint shader = glEntryPoints.glCreateShader(kind);
+  glEntryPoints.glShaderSource(shader, 1, &source, nullptr);
+  glEntryPoints.glCompileShader(shader);
+  return shader;
+}
+
+// The log as a NUL-terminated text; empty when the driver reports length 0.
+std::vector<char> shaderLog(GLuint shader) {
+  GLint length = 0;
+  glEntryPoints.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+  if (length > 0) glEntryPoints.glGetShaderInfoLog(shader, length, nullptr, log.data());
+  return log;
+}
+
+std::vector<char> programLog(GLuint program) {
+  GLint length = 0;
+  glEntryPoints.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+  if (length > 0) glEntryPoints.glGetProgramInfoLog(program, length, nullptr, log.data());
+  return log;
+}
+
+bool shaderCompiled(GLuint shader) {
+  GLint compiled = GL_FALSE;
+  glEntryPoints.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  return compiled == GL_TRUE;
+}
+}  // namespace
+
+GLuint buildShaderProgram(const char* vertexSource, const char* fragmentSource, ShaderBuildStatus* status) {
+  GLuint vertexShader = compileShader(GL_VERTEX_SHADER, vertexSource);
+  GLuint fragmentShader = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+  GLuint program = glEntryPoints.glCreateProgram();
+  glEntryPoints.glAttachShader(program, fragmentShader);
+  glEntryPoints.glAttachShader(program, vertexShader);
+  glEntryPoints.glLinkProgram(program);
+
+  // Empty logs write nothing at all, so "" never reaches a channel.
+  std::vector<char> log = shaderLog(fragmentShader);
+  if (log[0]) debugOutput(log.data());
+  log = shaderLog(vertexShader);
+  if (log[0]) debugOutput(log.data());
+  log = programLog(program);
+  if (log[0]) debugOutput(log.data());
+
+  std::fputs(fragmentSource, stdout);
+  std::fputs("\n", stdout);
+  std::fputs(log.data(), stdout);
+  std::fflush(stdout);
+
+  if (status) {
+    GLint linked = GL_FALSE;
+    glEntryPoints.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    *status = ShaderBuildStatus{shaderCompiled(vertexShader), shaderCompiled(fragmentShader), linked == GL_TRUE};
+  }
+  return program;
+}
