@@ -57,6 +57,7 @@ struct ModulePlayer {
   std::condition_variable wakeSignal;
   std::condition_variable pollSignal;
   bool wakeRequested;
+  bool polling;  // the mixing thread is between two waits
   uint64_t pollCount;
 };
 

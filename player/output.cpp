@@ -1,0 +1,283 @@
+#include "player/output.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "player/engine.h"
+#include "player/mixer.h"
+#include "player/player.h"
+#include "player/thread_priority.h"
+
+namespace {
+constexpr auto pollInterval = std::chrono::milliseconds(5);
+
+bool callbacksInstalled() {
+  const ModuleFileCallbacks& c = modulePlayer.fileCallbacks;
+  return c.open && c.close && c.read && c.seek && c.tell;
+}
+
+// Settings, voices, song position, channels and position records for a start from the beginning.
+void resetPlayback(Module* song) {
+  ModulePlayer& p = modulePlayer;
+  p.blockLength = outputBlockLength;
+  p.ringLength = outputRingLength;
+  p.blockCount = outputBlockCount;
+  p.mixRateReciprocal = 1.0f / static_cast<float>(mixRate);
+
+  for (int i = 0; i < voiceCount; ++i) {
+    p.voices[i] = Voice{};
+    p.voices[i].index = i;
+    p.voices[i].step = uint64_t{1} << 32;
+  }
+
+  song->nextOrder = -1;
+  song->nextRow = -1;
+  song->globalVolume = song->initialGlobalVolume;
+  song->speed = song->defaultSpeed;
+  song->row = 0;
+  song->order = 0;
+  song->samplesLeftInTick = 0;
+  song->tick = 0;
+  song->timeMs = 0;
+  setBpm(song, song->defaultBpm);
+
+  int channels = song->channelCount < channelCapacity ? song->channelCount : channelCapacity;
+  for (int c = 0; c < channels; ++c) {
+    p.channels[c] = Channel{};
+    p.channels[c].voice = &p.voices[c];
+  }
+
+  p.song = song;
+  for (auto& record : p.positionRecords) record.store(0, std::memory_order_relaxed);
+  p.positionRecordsExist.store(true, std::memory_order_release);
+}
+
+void allocateRings() {
+  ModulePlayer& p = modulePlayer;
+  p.outputRing = static_cast<int16_t*>(std::calloc(static_cast<size_t>(p.ringLength) * 2, sizeof(int16_t)));
+  p.mixRingBlock = static_cast<float*>(std::calloc(static_cast<size_t>(p.ringLength) * 2 * sizeof(float) + 256, 1));
+  auto start = (reinterpret_cast<uintptr_t>(p.mixRingBlock) + 15) & ~uintptr_t{15};
+  p.mixRing = reinterpret_cast<float*>(start);
+}
+
+// Readers of the position take one record whole; false when no records exist.
+bool readHeardRecord(const Module* song, PositionRecord* record) {
+  const ModulePlayer& p = modulePlayer;
+  if (!song || !p.positionRecordsExist.load(std::memory_order_acquire)) return false;
+  int32_t block = p.currentBlock.load(std::memory_order_acquire);
+  *record = unpackPositionRecord(p.positionRecords[block].load(std::memory_order_acquire));
+  return true;
+}
+
+void wakeMixingThread() {
+  std::lock_guard<std::mutex> lock(modulePlayer.wakeMutex);
+  modulePlayer.wakeRequested = true;
+  modulePlayer.wakeSignal.notify_all();
+}
+}  // namespace
+
+uint64_t packPositionRecord(PositionRecord record) {
+  return uint64_t{record.order} | (uint64_t{record.row} << 8) |
+         (uint64_t{static_cast<uint32_t>(record.timeMs)} << 32);
+}
+
+PositionRecord unpackPositionRecord(uint64_t word) {
+  PositionRecord record;
+  record.order = static_cast<uint8_t>(word);
+  record.row = static_cast<uint8_t>(word >> 8);
+  record.timeMs = static_cast<int32_t>(static_cast<uint32_t>(word >> 32));
+  return record;
+}
+
+void convertMixedSamples(const float* in, int16_t* out, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    float v = in[i];
+    // Clamping first keeps the conversion defined for any float; it gives the same result as
+    // rounding first because the bounds are whole numbers.
+    v = v < -32768.0f ? -32768.0f : (v > 32767.0f ? 32767.0f : v);
+    out[i] = static_cast<int16_t>(std::lrintf(v));
+  }
+}
+
+void fillBlock() {
+  ModulePlayer& p = modulePlayer;
+  Module* song = p.song;
+  float* block = p.mixRing + static_cast<size_t>(p.fillIndex) * p.blockLength * 2;
+  std::memset(block, 0, sizeof(float) * 2 * static_cast<size_t>(p.blockLength));
+
+  int32_t left = song->samplesLeftInTick;
+  int32_t done = 0;
+  while (done < p.blockLength) {
+    if (left == 0) {
+      processTick(song);
+      left = song->samplesPerTick;
+      // A tick without frames would never let the block fill; the rest stays silent and the next
+      // block ticks again.
+      if (left <= 0) {
+        left = 0;
+        break;
+      }
+    }
+    int32_t n = left < p.blockLength - done ? left : p.blockLength - done;
+    mixVoices(n, block + 2 * static_cast<size_t>(done));
+    song->timeMs += static_cast<int32_t>(static_cast<double>(n) * static_cast<double>(p.mixRateReciprocal) * 1000.0);
+    done += n;
+    left -= n;
+  }
+
+  PositionRecord record{static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->timeMs};
+  p.positionRecords[p.fillIndex].store(packPositionRecord(record), std::memory_order_release);
+  song->samplesLeftInTick = left;
+  convertMixedSamples(block, p.outputRing + static_cast<size_t>(p.fillIndex) * p.blockLength * 2, 2 * p.blockLength);
+  p.fillIndex = (p.fillIndex + 1) % p.blockCount;
+}
+
+void mixingThread() {
+  raiseCurrentThreadPriority();
+  ModulePlayer& p = modulePlayer;
+  while (!p.stopRequested.load(std::memory_order_acquire)) {
+    // The device counts bytes in 32 bits; adding the difference keeps an unwrapped count, so the
+    // block the device is in stays right when its counter wraps after about 6.8 hours.
+    uint32_t bytes = p.device->positionBytes();
+    p.devicePosition += static_cast<uint32_t>(bytes - p.lastDeviceBytes);
+    p.lastDeviceBytes = bytes;
+    auto playing = static_cast<int32_t>(((p.devicePosition / 4) % static_cast<uint64_t>(p.ringLength)) /
+                                        static_cast<uint64_t>(p.blockLength));
+    while (p.fillIndex != playing) {
+      p.blockInProgress.store(true, std::memory_order_release);
+      fillBlock();
+      p.currentBlock.store((p.currentBlock.load(std::memory_order_relaxed) + 1) % p.blockCount,
+                           std::memory_order_release);
+      p.blockInProgress.store(false, std::memory_order_release);
+    }
+
+    std::unique_lock<std::mutex> lock(p.wakeMutex);
+    ++p.pollCount;
+    p.polling = false;
+    p.pollSignal.notify_all();
+    p.wakeSignal.wait_for(lock, pollInterval,
+                          [&] { return p.wakeRequested || p.stopRequested.load(std::memory_order_acquire); });
+    p.wakeRequested = false;
+    p.polling = true;
+  }
+  std::lock_guard<std::mutex> lock(p.wakeMutex);
+  p.polling = false;
+  p.threadFinished.store(true, std::memory_order_release);
+  p.pollSignal.notify_all();
+}
+
+void waitForMixingThread() {
+  ModulePlayer& p = modulePlayer;
+  std::unique_lock<std::mutex> lock(p.wakeMutex);
+  if (p.threadFinished.load(std::memory_order_acquire)) return;
+  // A poll under way may have read the position before the caller moved the device on.
+  uint64_t target = p.pollCount + (p.polling ? 2 : 1);
+  p.wakeRequested = true;
+  p.wakeSignal.notify_all();
+  p.pollSignal.wait(lock, [&] { return p.pollCount >= target || p.threadFinished.load(std::memory_order_acquire); });
+}
+
+bool playModule(Module* song) {
+  if (!song) return false;
+  stopModule();
+  if (!callbacksInstalled()) return false;
+  resetPlayback(song);
+
+  ModulePlayer& p = modulePlayer;
+  if (!p.device || !p.device->open()) return false;
+  p.deviceOpen = true;
+  allocateRings();
+  do {
+    fillBlock();
+  } while (p.fillIndex != 0);
+
+  p.devicePosition = 0;
+  p.lastDeviceBytes = 0;
+  p.device->start(p.outputRing, static_cast<uint32_t>(p.ringLength) * 4);
+
+  p.stopRequested.store(false, std::memory_order_release);
+  p.wakeRequested = false;
+  p.polling = true;
+  p.threadFinished.store(false, std::memory_order_release);
+  p.mixingThread = std::thread(mixingThread);
+  return true;
+}
+
+bool stopModule() {
+  ModulePlayer& p = modulePlayer;
+  p.stopRequested.store(true, std::memory_order_release);
+  wakeMixingThread();
+  if (p.mixingThread.joinable()) p.mixingThread.join();
+
+  std::free(p.mixRingBlock);
+  p.mixRingBlock = nullptr;
+  p.mixRing = nullptr;
+  if (p.outputRing) {
+    // The device must stop reading the ring before it goes.
+    if (p.deviceOpen) p.device->reset();
+    std::free(p.outputRing);
+    p.outputRing = nullptr;
+  }
+  p.song = nullptr;
+  p.positionRecordsExist.store(false, std::memory_order_release);
+  for (auto& record : p.positionRecords) record.store(0, std::memory_order_relaxed);
+  if (p.deviceOpen) {
+    p.device->close();
+    p.deviceOpen = false;
+  }
+  p.fillIndex = 0;
+  p.currentBlock.store(0, std::memory_order_release);
+  return true;
+}
+
+bool freeModule(Module* song) {
+  if (!song) return false;
+  stopModule();
+  releaseModule(song);
+  return true;
+}
+
+bool prepareOfflineOutput(Module* song) {
+  if (!song) return false;
+  stopModule();
+  resetPlayback(song);
+  allocateRings();
+  return true;
+}
+
+const int16_t* renderNextBlock() {
+  ModulePlayer& p = modulePlayer;
+  int32_t index = p.fillIndex;
+  fillBlock();
+  return p.outputRing + static_cast<size_t>(index) * p.blockLength * 2;
+}
+
+int getModuleOrder(Module* song) {
+  PositionRecord record;
+  return readHeardRecord(song, &record) ? record.order : 0;
+}
+
+int getModuleRow(Module* song) {
+  PositionRecord record;
+  return readHeardRecord(song, &record) ? record.row : 0;
+}
+
+int getModuleTimeMs(Module* song) {
+  PositionRecord record;
+  return readHeardRecord(song, &record) ? record.timeMs : 0;
+}
+
+int getChannel0Instrument(Module* song) {
+  if (!song) return 0;
+  // Order and row come from one record: two separate reads could straddle a block change.
+  PositionRecord record{0, 0, 0};
+  readHeardRecord(song, &record);
+  int pattern = song->orderTable[record.order];
+  // The song need not be the one playing, so the cell is looked up only where it exists.
+  if (pattern >= song->patternCount || song->channelCount < 1) return 0;
+  const Pattern& cells = song->patterns[pattern];
+  if (record.row >= cells.rows || !cells.cells) return 0;
+  return cells.cells[static_cast<size_t>(record.row) * song->channelCount].instrument;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Audio output internals: the block filler and the mixing thread behind playModule, plus what tools
+// and tests need to drive output without a real device (offline rendering, catching the thread up).
+#include <cstdint>
+
+#include "player/module.h"
+#include "player/module_player.h"
+
+// Frames in one block of the ring: 20 ms at 44,100 Hz, rounded to a multiple of 4.
+constexpr int32_t outputBlockLength = (mixRate * 20 / 1000 + 3) / 4 * 4;
+constexpr int32_t outputRingLength = outputBlockLength * outputBlockCount;
+constexpr uint32_t outputRingBytes = static_cast<uint32_t>(outputRingLength) * 4;
+
+// Packs a record into one word so that it is stored and read whole.
+uint64_t packPositionRecord(PositionRecord record);
+PositionRecord unpackPositionRecord(uint64_t word);
+// Converts count mixed floats to 16-bit values: nearest integer (ties to even), then clamped.
+void convertMixedSamples(const float* in, int16_t* out, int32_t count);
+// Mixes block fillIndex of the ring: ticks and voices, song time, the block's record, 16-bit output.
+void fillBlock();
+// The mixing thread's body: refills the blocks the device has played until a stop is requested.
+void mixingThread();
+// Sets song up as playModule does but with no device and no thread, so the caller drives fillBlock
+// itself; stopModule releases it as usual. False for a null song.
+bool prepareOfflineOutput(Module* song);
+// Mixes the next block offline (after prepareOfflineOutput) and returns its blockLength stereo frames.
+const int16_t* renderNextBlock();
+// Returns once the mixing thread has read the device position anew and refilled every block played
+// before this call; at once when no mixing thread runs.
+void waitForMixingThread();
