@@ -3,7 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/platform.h"
 
@@ -40,6 +41,15 @@ void requestPixelFormat(int samples) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
 }
 
+// SDL falls back to drivers that draw nowhere when no display exists; a demo nobody can see is a
+// failure to report, unless the user picked such a driver on purpose.
+bool videoDriverShowsPictures() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  if (std::getenv("SDL_VIDEODRIVER")) return true;
+  return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "evdev") != 0;
+}
+
 bool switchToFullscreenMode(SDL_Window* window) {
   SDL_DisplayMode wanted = {SDL_PIXELFORMAT_RGB888, clientWidth, clientHeight, 0, nullptr};
   SDL_DisplayMode closest;
@@ -60,7 +70,7 @@ void debugOutput(const char* text) {
 }
 
 bool platformAskYesNo(const char* text, const char* caption) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || !videoDriverShowsPictures()) {
     // No display: the question cannot be asked; window creation reports the failure.
     return false;
   }
@@ -84,6 +94,12 @@ bool platformCreateWindow(bool fullscreen, int* failureExitCode) {
   *failureExitCode = 1;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     reportStartupFailure("Cannot open a display");
+    return false;
+  }
+  if (!videoDriverShowsPictures()) {
+    SDL_SetError("no X11 or Wayland display found (is DISPLAY set?)");
+    reportStartupFailure("Cannot open a display");
+    SDL_Quit();
     return false;
   }
   // Closing the window is a quit request handled by the demo, not an immediate end.
