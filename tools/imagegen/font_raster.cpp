@@ -1,0 +1,47 @@
+#include "tools/imagegen/font_raster.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cmath>
+
+bool openFont(const std::string& path, FontFace& font) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+    FT_Done_FreeType(library);
+    return false;
+  }
+  font.library = library;
+  font.face = face;
+  return true;
+}
+
+void closeFont(FontFace& font) {
+  if (font.face) FT_Done_Face(static_cast<FT_Face>(font.face));
+  if (font.library) FT_Done_FreeType(static_cast<FT_Library>(font.library));
+  font = FontFace{};
+}
+
+GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX) {
+  FT_Face face = static_cast<FT_Face>(font.face);
+  GlyphImage image;
+  FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72);
+  FT_Matrix matrix{static_cast<FT_Fixed>(std::lround(scaleX * 65536)), 0, 0, 0x10000};
+  FT_Set_Transform(face, &matrix, nullptr);
+  if (FT_Load_Char(face, codepoint, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) return image;
+  const FT_GlyphSlot slot = face->glyph;
+  image.width = static_cast<int>(slot->bitmap.width);
+  image.height = static_cast<int>(slot->bitmap.rows);
+  image.left = slot->bitmap_left;
+  image.top = slot->bitmap_top;
+  image.advance = static_cast<float>(slot->advance.x) / 64.0f;
+  image.coverage.resize(static_cast<std::size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      image.coverage[static_cast<std::size_t>(y) * image.width + x] = slot->bitmap.buffer[y * slot->bitmap.pitch + x];
+    }
+  }
+  return image;
+}
