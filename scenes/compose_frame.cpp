@@ -3,7 +3,44 @@
 #include "app/demo_state.h"
 #include "app/frame_clock.h"
 #include "app/platform.h"
+#include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
+#include "gfx/gl_entry_points.h"
+#include "scenes/boot_screen.h"
+#include "scenes/box_wall.h"
+#include "scenes/crt_pass.h"
+#include "scenes/cube_view.h"
+#include "scenes/main_scene.h"
+
+namespace {
+
+// flatTarget serves three passes: each re-attaches its own texture instead of owning a framebuffer.
+void beginFlatPass(GLuint texture, float red, float green, float blue) {
+  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, demoResources.flatTarget);
+  glEntryPoints.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  glClearColor(red, green, blue, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void mainScenePass() {
+  beginFlatPass(demoResources.mainSceneTexture, 0.0f, 0.0f, 0.0f);
+  drawMainScene();
+}
+
+void bootScreenPass() {
+  beginFlatPass(demoResources.bootScreenTexture, 51.0f / 255.0f, 85.0f / 255.0f, 119.0f / 255.0f);
+  drawBootScreen();
+}
+
+}  // namespace
+
+const FramePass framePasses[framePassCount] = {
+    {"cube view", renderCubeView},
+    {"main scene", mainScenePass},
+    {"boot screen", bootScreenPass},
+    {"box wall", drawBoxWall},
+    {"crt", drawCrtPass},
+};
 
 bool quitTimeRunOut(bool requested, int requestMs, int nowMs) {
   // Strict: the frame at exactly +3000 is still drawn.
@@ -16,7 +53,7 @@ bool composeFrameAt(int32_t ms) {
     platformPostQuit(0);
     return false;
   }
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  for (const FramePass& pass : framePasses) pass.run();
   return true;
 }
 

@@ -9,5 +9,14 @@ void composeFrame();
 // runs the five passes, or posts the quit message and returns false when the quit time has run out.
 bool composeFrameAt(int32_t ms);
 
+// The five passes of a frame in drawing order, each with its target and clear inside; for tools
+// that time or inspect one pass while drawing exactly what the frame draws.
+struct FramePass {
+  const char* name;
+  void (*run)();
+};
+constexpr int framePassCount = 5;
+extern const FramePass framePasses[framePassCount];
+
 // True when the frame at `elapsedMs` must not be drawn because the quit time has run out.
 bool quitTimeRunOut(bool quitRequested, int quitRequestMs, int elapsedMs);
