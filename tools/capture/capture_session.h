@@ -1,0 +1,53 @@
+#pragma once
+// Offscreen frames of the show exactly as the window shows them: a hidden demo window with the
+// program's own graphics start-up, the main loop replayed at a chosen frame rate for the kick
+// state, and PNG output of what the frame composer drew.
+#include <cstdint>
+
+#include "app/demo_state.h"
+#include "app/main_loop.h"
+
+constexpr int captureWidth = 640;
+constexpr int captureHeight = 480;
+constexpr int captureBytes = captureWidth * captureHeight * 3;
+
+// Opens the hidden 640x480 demo window and runs graphics start-up with swap interval 0; false
+// (after a message on standard error) when no display or context can be had.
+bool openCaptureWindow();
+// Releases the window and context.
+void closeCaptureWindow();
+
+// How the kick and quit state of the frames come about.
+struct ShowSettings {
+  int fps;             // rate of the replayed main loop
+  bool manualKick;     // true: kickSync is fixed to `kick` and no song plays
+  KickSync kick;
+  bool quit;           // a quit request at quitMs
+  int32_t quitMs;
+};
+
+// The replayed main loop: the embedded song on the in-memory audio device, whose position follows
+// the frame times, and the program's own kick rule.
+struct ShowReplay {
+  ShowSettings settings;
+  MainLoopState loop;
+  int64_t frameIndex;    // next loop iteration at the replay's frame rate
+  int32_t musicStartMs;  // frame time at which playback began
+  bool started;
+};
+
+// Resets the shared demo state and loads the song (unless the kicks are manual).
+void startShowReplay(ShowReplay& replay, const ShowSettings& settings);
+// Runs the loop iterations of every frame before ms and then the one for ms itself, leaving the
+// kick, quit and player state the live program would have when it composes the frame at ms.
+void advanceShowReplay(ShowReplay& replay, int32_t ms);
+// Stops the song and the player.
+void finishShowReplay(ShowReplay& replay);
+
+// Composes the frame at ms into the window's back buffer; false when the program would already
+// have ended by then (more than 3,000 ms after the quit request).
+bool drawCaptureFrame(int32_t ms);
+// Reads the window's back buffer as RGB, top row first (captureBytes bytes).
+void readCaptureFrame(unsigned char* rgb);
+// Writes RGB pixels (top row first) as a PNG file; false on failure.
+bool writeCapturePng(const char* path, const unsigned char* rgb);
