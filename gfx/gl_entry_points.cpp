@@ -7,8 +7,10 @@
 
 GlEntryPoints glEntryPoints;
 
-bool loadGlEntryPoints() {
-#define DEMO_GL_FETCH(type, name) glEntryPoints.name = reinterpret_cast<type>(platformGetGlProcAddress(#name));
+bool loadGlEntryPoints() { return loadGlEntryPointsWith(platformGetGlProcAddress); }
+
+bool loadGlEntryPointsWith(void* (*fetch)(const char* name)) {
+#define DEMO_GL_FETCH(type, name) glEntryPoints.name = reinterpret_cast<type>(fetch(#name));
   DEMO_GL_ENTRY_POINTS(DEMO_GL_FETCH)
 #undef DEMO_GL_FETCH
 

@@ -41,3 +41,5 @@ extern GlEntryPoints glEntryPoints;
 // Fetches every entry through the platform with the final context current. Returns false after
 // reporting the missing names when the driver lacks any of them.
 bool loadGlEntryPoints();
+// The same with the given fetch function in place of the platform's.
+bool loadGlEntryPointsWith(void* (*fetch)(const char* name));

@@ -1,10 +1,12 @@
 #include "gfx/shader_program.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/platform.h"
 #include "gfx/gl_entry_points.h"
+#include "gfx/graphics_fault.h"
 
 namespace {
 GLuint compileShader(GLenum kind, const char* source) {
@@ -65,4 +67,22 @@ GLuint buildShaderProgram(const char* vertexSource, const char* fragmentSource, 
     *status = ShaderBuildStatus{shaderCompiled(vertexShader), shaderCompiled(fragmentShader), linked == GL_TRUE};
   }
   return program;
+}
+
+bool buildNamedShaderProgram(const char* name, const char* vertexSource, const char* fragmentSource, GLuint* program) {
+  debugOutput(name);
+  ShaderBuildStatus status = {};
+  *program = buildShaderProgram(vertexSource, fragmentSource, &status);
+  if (status.vertexCompiled && status.fragmentCompiled && status.linked) return true;
+  std::string text = std::string("The shader program \"") + name + "\" does not build: ";
+  if (!status.fragmentCompiled) {
+    text += "its fragment shader does not compile.";
+  } else if (!status.vertexCompiled) {
+    text += "its vertex shader does not compile.";
+  } else {
+    text += "it does not link.";
+  }
+  text += " The driver's log is on the debug output.";
+  reportGraphicsFault(text.c_str());
+  return false;
 }

@@ -13,3 +13,8 @@ struct ShaderBuildStatus {
 // vertex and program logs to the debug channel and the fragment source, "\n" and the program log
 // to standard output; returns the program handle, with the build's status in `status` when given.
 GLuint buildShaderProgram(const char* vertexSource, const char* fragmentSource, ShaderBuildStatus* status = nullptr);
+
+// Writes `name` to the debug channel, builds the program into `program`, and when the build
+// failed reports a fault naming the program and the stage that failed, after the logs are out.
+// Returns whether the program is usable.
+bool buildNamedShaderProgram(const char* name, const char* vertexSource, const char* fragmentSource, GLuint* program);
