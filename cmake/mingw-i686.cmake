@@ -16,3 +16,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # -static also pulls libwinpthread in, which std::thread needs with the posix variant.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# No symbols or debug sections in the release program.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
