@@ -8,7 +8,8 @@
 void (*graphicsFaultBox)(const char* text, const char* caption) = platformMessageBox;
 
 void reportGraphicsFault(const char* text) {
-  const std::string line = std::string(text) + "\n";
+  // Driver logs often end without a line break; the fault starts on a line of its own.
+  const std::string line = "\n" + std::string(text) + "\n";
   debugOutput(line.c_str());
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);

@@ -1,7 +1,7 @@
 #pragma once
 // Faults that stop graphics start-up, told to the user on every channel the program has.
 
-// Writes `text` and a line break to the debug channel and standard output, then shows it in an
+// Writes `text` on a line of its own to the debug channel and standard output, then shows it in an
 // "Error" box through graphicsFaultBox.
 void reportGraphicsFault(const char* text);
 
