@@ -1,8 +1,6 @@
 // Placeholder so the shell links before the player lands; replaced by the real player.
 #include "player/player.h"
 
-void installModuleFileCallbacks() {}
-Module* loadModule() { return nullptr; }
 bool playModule(Module*) { return false; }
 bool stopModule() { return true; }
 bool freeModule(Module* song) { return song != nullptr; }

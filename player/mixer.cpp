@@ -1,0 +1,272 @@
+#include "player/mixer.h"
+
+#include <cmath>
+
+#include "player/module_player.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Rates at or above 256 x mixRate would overflow the 24.24 step of the boundary computation.
+constexpr int32_t maxFrequency = 256 * mixRate - 1;
+// With the boundary out of reach a pass is capped so that even the largest step cannot cross it.
+constexpr int32_t maxFarPassFrames = 65536;
+constexpr double fractionScale = 1.0 / 2147483648.0;  // 2^-31
+
+Voice* partnerOf(Voice* v) { return v->index < 32 ? v + 32 : v - 32; }
+
+// The interpolated value scaled by 2^31: exact as an integer, and exact again once converted to
+// double, so every caller gets the same bits as the double-precision formula.
+inline int64_t interpolated(const int16_t* s, uint64_t pos) {
+  int32_t i = static_cast<int32_t>(pos >> 32);
+  int64_t s0 = s[i];
+  int64_t diff = s[i + 1] - s0;
+  return (s0 << 31) + static_cast<int64_t>(static_cast<uint32_t>(pos) >> 1) * diff;
+}
+
+// Moves a 32.32 position by one frame: bit 0 of the fraction is dropped before each step.
+template <bool forward>
+inline uint64_t advance(uint64_t pos, uint64_t step) {
+  return forward ? (pos & ~uint64_t{1}) + step : (pos & ~uint64_t{1}) - step;
+}
+
+// Mixes count frames with constant gains; the gains arrive pre-scaled by 2^-31 (an exact power of
+// two, so the rounded products are those of the unscaled formula). Returns the new position.
+template <bool forward>
+uint64_t mixConstant(const int16_t* s, uint64_t pos, uint64_t step, int32_t count, double gainLeft,
+                     double gainRight, float* dst) {
+  // Without bit 0 the positions form an arithmetic series, so the loop needs no masking: the frame
+  // reads only bits 1..63, and the stored position adds the step's bit 0 back at the end.
+  uint64_t even = pos & ~uint64_t{1};
+  uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
+  if (count <= 0) return pos;
+#if defined(__SSE2__)
+  const __m128d gains = _mm_set_pd(gainRight, gainLeft);
+  int32_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    double va = static_cast<double>(interpolated(s, even));
+    uint64_t next = forward ? even + delta : even - delta;
+    double vb = static_cast<double>(interpolated(s, next));
+    even = forward ? next + delta : next - delta;
+    __m128 d = _mm_loadu_ps(dst + 2 * k);
+    __m128d a = _mm_add_pd(_mm_cvtps_pd(d), _mm_mul_pd(_mm_set1_pd(va), gains));
+    __m128d b = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(d, d)), _mm_mul_pd(_mm_set1_pd(vb), gains));
+    _mm_storeu_ps(dst + 2 * k, _mm_movelh_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b)));
+  }
+  if (k < count) {
+    double v = static_cast<double>(interpolated(s, even));
+    dst[2 * k] = static_cast<float>(dst[2 * k] + v * gainLeft);
+    dst[2 * k + 1] = static_cast<float>(dst[2 * k + 1] + v * gainRight);
+    even = forward ? even + delta : even - delta;
+  }
+#else
+  for (int32_t k = 0; k < count; ++k) {
+    double v = static_cast<double>(interpolated(s, even));
+    dst[2 * k] = static_cast<float>(dst[2 * k] + v * gainLeft);
+    dst[2 * k + 1] = static_cast<float>(dst[2 * k + 1] + v * gainRight);
+    even = forward ? even + delta : even - delta;
+  }
+#endif
+  // The last frame's even position, stepped with the full step.
+  uint64_t last = forward ? even - delta : even + delta;
+  return advance<forward>(last, step);
+}
+
+// Mixes count frames while the gains move by the ramp steps; returns the new position and leaves
+// the gains reached after the last frame in gainLeft and gainRight.
+template <bool forward>
+uint64_t mixRamp(const int16_t* s, uint64_t pos, uint64_t step, int32_t count, double& gainLeft,
+                 double& gainRight, double stepLeft, double stepRight, float* dst) {
+  for (int32_t k = 0; k < count; ++k) {
+    double v = static_cast<double>(interpolated(s, pos)) * fractionScale;
+    dst[2 * k] = static_cast<float>(dst[2 * k] + v * gainLeft);
+    dst[2 * k + 1] = static_cast<float>(dst[2 * k + 1] + v * gainRight);
+    gainLeft += stepLeft;
+    gainRight += stepRight;
+    pos = advance<forward>(pos, step);
+  }
+  return pos;
+}
+
+// Frames until the voice reaches the end of its run, or -1 when the boundary is out of reach.
+int64_t framesToBoundary(const Voice* v, int64_t x) {
+  const Sample* s = v->sample;
+  int64_t distance;
+  if (v->direction == 2) {
+    distance = x - (static_cast<int64_t>(s->loopStart) << 32);
+  } else {
+    uint32_t loopEnd = s->loopStart + s->loopLength;
+    int64_t boundary = static_cast<int32_t>(v->position) <= static_cast<int64_t>(loopEnd) ? loopEnd : s->length;
+    distance = (boundary << 32) - x;
+  }
+  if (distance < 0 || (distance >> 32) >= (int64_t{1} << 24)) return -1;
+  uint64_t d = static_cast<uint64_t>(distance) >> 8;
+  uint32_t stepInteger = static_cast<uint32_t>(v->step >> 32);
+  uint32_t stepFraction = static_cast<uint32_t>(v->step);
+  uint64_t s24 = static_cast<uint32_t>((stepInteger << 24) + (stepFraction >> 8));
+  if (s24 == 0) s24 = 1;  // unreachable with the frequency floor; keeps the division defined
+  return static_cast<int64_t>((d + s24 - 1) / s24);
+}
+
+// Reflects x at the loop ends until it lies inside the loop; returns the new direction. The sums
+// run in unsigned arithmetic, whose wrap-around gives the exact result for any loop in range.
+int32_t reflect(int64_t& x, int32_t direction, const Sample* s) {
+  uint64_t start = static_cast<uint64_t>(s->loopStart) << 32;
+  uint64_t end = static_cast<uint64_t>(s->loopStart + s->loopLength) << 32;
+  uint64_t u = static_cast<uint64_t>(x);
+  u = (direction == 1 ? 2 * end : 2 * start) - u - 1;
+  direction = direction == 1 ? 2 : 1;
+  for (;;) {
+    int64_t integer = static_cast<int64_t>(u) >> 32;
+    if (direction == 2 && integer < static_cast<int64_t>(s->loopStart)) {
+      u = 2 * start - u - 1;
+      direction = 1;
+    } else if (direction == 1 && integer >= static_cast<int64_t>(s->loopStart + s->loopLength)) {
+      u = 2 * end - u - 1;
+      direction = 2;
+    } else {
+      x = static_cast<int64_t>(u);
+      return direction;
+    }
+  }
+}
+
+void mixVoice(Voice* v, int32_t frameCount, float* out) {
+  int32_t remaining = frameCount;
+  float* dst = out;
+  while (remaining > 0) {
+    const Sample* sample = v->sample;
+    int64_t x = static_cast<int64_t>((static_cast<uint64_t>(v->position) << 32) | v->positionFraction);
+    int32_t count = remaining;
+    bool ended = false;
+    int64_t frames = framesToBoundary(v, x);
+    if (frames >= 0) {
+      if (frames <= count) {
+        count = static_cast<int32_t>(frames);
+        ended = true;
+      }
+    } else if (count > maxFarPassFrames) {
+      count = maxFarPassFrames;
+    }
+
+    int32_t rampFrames;
+    if (v->rampRemaining > 0 && v->leftVolume == v->lastLeftTarget && v->rightVolume == v->lastRightTarget) {
+      rampFrames = v->rampRemaining;
+    } else {
+      v->lastLeftTarget = v->leftVolume;
+      v->lastRightTarget = v->rightVolume;
+      int32_t dl = v->leftVolume - (v->rampedLeft >> 8);
+      int32_t dr = v->rightVolume - (v->rampedRight >> 8);
+      v->leftRampStep = dl ? static_cast<float>(dl) * (1.0f / 255.0f) * (1.0f / rampLength) : 0.0f;
+      v->rightRampStep = dr ? static_cast<float>(dr) * (1.0f / 255.0f) * (1.0f / rampLength) : 0.0f;
+      rampFrames = (dl || dr) ? rampLength : 0;
+      v->rampRemaining = rampFrames;
+    }
+    int32_t fullCount = count;
+    if (rampFrames > 0 && rampFrames < count) count = rampFrames;
+
+    uint64_t pos = static_cast<uint64_t>(x);
+    bool forward = v->direction != 2;
+    if (rampFrames > 0) {
+      double gainLeft = static_cast<float>(static_cast<float>(v->rampedLeft) * (1.0f / 256.0f) * (1.0f / 255.0f));
+      double gainRight = static_cast<float>(static_cast<float>(v->rampedRight) * (1.0f / 256.0f) * (1.0f / 255.0f));
+      pos = forward ? mixRamp<true>(sample->data, pos, v->step, count, gainLeft, gainRight, v->leftRampStep,
+                                    v->rightRampStep, dst)
+                    : mixRamp<false>(sample->data, pos, v->step, count, gainLeft, gainRight, v->leftRampStep,
+                                     v->rightRampStep, dst);
+      if (count > 0) {
+        v->rampedLeft = static_cast<int32_t>(std::lrint(gainLeft * 255.0 * 256.0));
+        v->rampedRight = static_cast<int32_t>(std::lrint(gainRight * 255.0 * 256.0));
+      }
+      v->rampRemaining -= count;
+      if (v->rampRemaining == 0) {
+        v->leftRampStep = 0;
+        v->rightRampStep = 0;
+        v->rampedLeft = v->leftVolume * 256;
+        v->rampedRight = v->rightVolume * 256;
+      }
+    } else {
+      double gainLeft = static_cast<float>(static_cast<float>(v->leftVolume) * (1.0f / 255.0f)) * fractionScale;
+      double gainRight = static_cast<float>(static_cast<float>(v->rightVolume) * (1.0f / 255.0f)) * fractionScale;
+      pos = forward ? mixConstant<true>(sample->data, pos, v->step, count, gainLeft, gainRight, dst)
+                    : mixConstant<false>(sample->data, pos, v->step, count, gainLeft, gainRight, dst);
+    }
+    x = static_cast<int64_t>(pos);
+
+    if (count < fullCount) {
+      ended = false;  // the ramp ended first; the boundary is looked at again
+    } else if (ended) {
+      if (sample->loopMode == loopForward) {
+        // Signed, unlike the data's unsigned fields: a position a hair below a loop starting at 0
+        // must stay there, not wrap to the top of the 32-bit range.
+        int64_t loopEnd = static_cast<int64_t>(sample->loopStart) + sample->loopLength;
+        int64_t p = static_cast<int32_t>(x >> 32) - static_cast<int64_t>(sample->loopLength);
+        if (p >= loopEnd) p = sample->loopStart + (p - sample->loopStart) % sample->loopLength;
+        x = static_cast<int64_t>((static_cast<uint64_t>(p) << 32) | static_cast<uint32_t>(x));
+      } else if (sample->loopMode == loopPingPong) {
+        v->direction = reflect(x, v->direction, sample);
+      } else {
+        v->sample = nullptr;
+        v->position = 0;
+        v->positionFraction = 0;
+        return;
+      }
+    }
+    v->position = static_cast<uint32_t>(static_cast<uint64_t>(x) >> 32);
+    v->positionFraction = static_cast<uint32_t>(x);
+    remaining -= count;
+    dst += 2 * count;
+  }
+}
+
+}  // namespace
+
+Voice* startVoice(Voice* v, const Sample* sample) {
+  if (v->sample) {
+    Voice* w = partnerOf(v);
+    int32_t ownIndex = w->index;
+    *w = *v;
+    w->index = ownIndex;
+    v->volume = 0;
+    v->leftVolume = 0;
+    v->rightVolume = 0;
+    v = w;
+  }
+  v->sample = sample;
+  v->position = 0;
+  v->positionFraction = 0;
+  v->direction = 1;
+  v->rampedLeft = 0;
+  v->rampedRight = 0;
+  v->rampRemaining = 0;
+  return v;
+}
+
+void setVoiceVolume(Voice* v, int32_t volume) {
+  v->volume = volume;
+  v->leftVolume = v->panning * volume / 255;
+  v->rightVolume = (255 - v->panning) * volume / 255;
+}
+
+void setVoicePanning(Voice* v, int32_t panning) {
+  v->panning = panning;
+  v->leftVolume = v->volume * panning / 255;
+  v->rightVolume = (255 - panning) * v->volume / 255;
+}
+
+void setVoiceFrequency(Voice* v, int32_t hz) {
+  int64_t f = hz < 100 ? 100 : hz;
+  if (f > maxFrequency) f = maxFrequency;
+  v->step = (static_cast<uint64_t>(f) << 32) / mixRate;
+}
+
+void mixVoiceTable(Voice* table, int count, int32_t frameCount, float* out) {
+  if (frameCount <= 0) return;
+  for (int i = 0; i < count; ++i)
+    if (table[i].sample) mixVoice(&table[i], frameCount, out);
+}
+
+void mixVoices(int32_t frameCount, float* out) { mixVoiceTable(modulePlayer.voices, voiceCount, frameCount, out); }
