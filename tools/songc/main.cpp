@@ -1,0 +1,50 @@
+// songc: compiles the text score into the song's module file, synthesizing every sample.
+//   songc SCORE_DIR OUT.xm [--report]
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/songc/score_checks.h"
+#include "tools/songc/score_parser.h"
+#include "tools/songc/synth.h"
+#include "tools/songc/xm_writer.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: songc SCORE_DIR OUT.xm [--report]\n");
+    return 2;
+  }
+  bool report = argc > 3 && std::strcmp(argv[3], "--report") == 0;
+  try {
+    Score score = parseScore(argv[1]);
+    std::vector<RenderedSample> samples;
+    for (const InstrumentDef& inst : score.instruments) {
+      samples.push_back(renderInstrument(inst));
+      if (report) {
+        const RenderedSample& s = samples.back();
+        std::printf("%2zu %-10s %7zu values  %5.0f Hz  relative %+d  loop %u+%u\n", samples.size(), inst.name.c_str(),
+                    s.data.size(), sampleRateFor(inst.baseNote, s.relativeNote), s.relativeNote, s.loopStart,
+                    s.loopLength);
+      }
+    }
+    std::vector<std::string> problems = checkScore(score, samples);
+    for (const std::string& problem : problems) std::fprintf(stderr, "songc: %s\n", problem.c_str());
+    if (!problems.empty()) return 1;
+    std::vector<uint8_t> bytes = writeExtendedModule(score, samples);
+    std::ofstream out(argv[2], std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "songc: cannot write %s\n", argv[2]);
+      return 1;
+    }
+    if (report) std::printf("%zu bytes\n", bytes.size());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "songc: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
