@@ -24,11 +24,13 @@ void closeFont(FontFace& font) {
   font = FontFace{};
 }
 
-GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX) {
+GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX, float angle) {
   FT_Face face = static_cast<FT_Face>(font.face);
   GlyphImage image;
   FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72);
-  FT_Matrix matrix{static_cast<FT_Fixed>(std::lround(scaleX * 65536)), 0, 0, 0x10000};
+  const double c = std::cos(angle), s = std::sin(angle);
+  auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536)); };
+  FT_Matrix matrix{fixed(c * scaleX), fixed(-s), fixed(s * scaleX), fixed(c)};
   FT_Set_Transform(face, &matrix, nullptr);
   if (FT_Load_Char(face, codepoint, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) return image;
   const FT_GlyphSlot slot = face->glyph;

@@ -25,5 +25,6 @@ struct FontFace {
 bool openFont(const std::string& path, FontFace& font);
 void closeFont(FontFace& font);
 
-// Renders one character at an em size of `emPixels`, squeezed horizontally by `scaleX`.
-GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX = 1.0f);
+// Renders one character at an em size of `emPixels`, squeezed horizontally by `scaleX` and then
+// turned by `angle` radians (counter-clockwise as seen).
+GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX = 1.0f, float angle = 0.0f);

@@ -54,6 +54,13 @@ GlyphImage fittedGlyph(FontFace& font, unsigned codepoint, int maxWidth, int max
   return renderGlyph(font, codepoint, emPixels, scaleX);
 }
 
+// Columns the glyph for `code` may ink: 1 to 13, and left of its advance.
+int inkWidthFor(int code) {
+  const int advance = glyphAdvance[code - 32];
+  const int right = advance > 0 ? std::min(inkRight, advance - 1) : inkRight;
+  return right - inkLeft + 1;
+}
+
 }  // namespace
 
 bool writeBigFont(const std::string& dir) {
@@ -64,9 +71,9 @@ bool writeBigFont(const std::string& dir) {
     const int glyph = code - 32;
     // The texts are lower case; the atlas shows every letter as a capital.
     const unsigned shape = (code >= 'a' && code <= 'z') ? static_cast<unsigned>(code - 32) : static_cast<unsigned>(code);
-    const int advance = glyphAdvance[glyph];
-    const int right = advance > 0 ? std::min(inkRight, advance - 1) : inkRight;
-    const int maxWidth = right - inkLeft + 1;
+    // A lower-case code takes the capital's rendering even where its own advance is wider ("i"),
+    // so that both show the same shape.
+    const int maxWidth = std::min(inkWidthFor(code), inkWidthFor(static_cast<int>(shape)));
     const int maxHeight = inkBottom - inkTop + 1;
     const GlyphImage g = fittedGlyph(font, shape, maxWidth, maxHeight);
     const InkBox box = inkBox(g);

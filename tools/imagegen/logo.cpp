@@ -13,93 +13,114 @@ namespace {
 constexpr int logoWidth = 538;
 constexpr int logoHeight = 265;
 
-// The letters as a coverage plane: a tall, squeezed serif face, each letter slightly lifted or
-// dropped like stacked blocks of stone.
-Plane letterMask(FontFace& font) {
+struct Placement {
+  float lift;   // pixels up
+  float angle;  // radians
+};
+// Each letter a little out of line, like blocks of stone set by hand.
+const Placement placements[7] = {{3, 0.025f}, {-2, -0.02f}, {1, 0.015f}, {-3, -0.03f},
+                                 {2, 0.02f},  {-1, -0.015f}, {2, 0.03f}};
+
+// The letters as a coverage plane, squeezed until their ink fits `maxInkWidth`.
+Plane letterMask(FontFace& font, int maxInkWidth) {
   const char* const name = "TALVERA";
-  constexpr float em = 200.0f;
-  constexpr float squeeze = 0.52f;
-  constexpr float tracking = 6.0f;
-  static const float lift[7] = {-4, 3, -2, 4, -3, 2, -1};
-  std::vector<GlyphImage> glyphs;
-  float total = 0;
-  for (int i = 0; i < 7; ++i) {
-    glyphs.push_back(renderGlyph(font, static_cast<unsigned char>(name[i]), em, squeeze));
-    total += glyphs.back().advance + (i < 6 ? tracking : 0);
-  }
-  Plane mask = makePlane(logoWidth, logoHeight);
-  float pen = (logoWidth - total) / 2;
-  const int baseline = 200;
-  for (int i = 0; i < 7; ++i) {
-    const GlyphImage& g = glyphs[i];
-    const int ox = static_cast<int>(std::lround(pen)) + g.left;
-    const int oy = baseline - g.top + static_cast<int>(lift[i]);
-    for (int y = 0; y < g.height; ++y) {
-      for (int x = 0; x < g.width; ++x) {
-        const int px = ox + x, py = oy + y;
-        if (px < 0 || py < 0 || px >= logoWidth || py >= logoHeight) continue;
-        float& cell = mask.v[py * logoWidth + px];
-        cell = std::max(cell, g.coverage[y * g.width + x] / 255.0f);
-      }
+  constexpr float em = 212.0f;
+  constexpr float tracking = 5.0f;
+  float squeeze = 0.56f;
+  for (;;) {
+    std::vector<GlyphImage> glyphs;
+    float total = 0;
+    for (int i = 0; i < 7; ++i) {
+      glyphs.push_back(renderGlyph(font, static_cast<unsigned char>(name[i]), em, squeeze, placements[i].angle));
+      total += glyphs.back().advance + (i < 6 ? tracking : 0);
     }
-    pen += g.advance + tracking;
+    Plane mask = makePlane(logoWidth, logoHeight);
+    float pen = (logoWidth - total) / 2;
+    constexpr int baseline = 200;
+    int left = logoWidth, right = -1;
+    for (int i = 0; i < 7; ++i) {
+      const GlyphImage& g = glyphs[i];
+      const int ox = static_cast<int>(std::lround(pen)) + g.left;
+      const int oy = baseline - g.top - static_cast<int>(placements[i].lift);
+      for (int y = 0; y < g.height; ++y) {
+        for (int x = 0; x < g.width; ++x) {
+          const int px = ox + x, py = oy + y;
+          const float c = g.coverage[y * g.width + x] / 255.0f;
+          if (c == 0 || px < 0 || py < 0 || px >= logoWidth || py >= logoHeight) continue;
+          float& cell = mask.v[py * logoWidth + px];
+          cell = std::max(cell, c);
+          left = std::min(left, px);
+          right = std::max(right, px);
+        }
+      }
+      pen += g.advance + tracking;
+    }
+    if (right - left + 1 <= maxInkWidth || squeeze < 0.3f) return mask;
+    squeeze -= 0.01f;
   }
-  return mask;
 }
 
-// Eroded, chipped edges: the smooth outline pushed in and out by noise.
+// Weathered edges: the outline pushed in and out by noise, with chips bitten out of it.
 Plane roughen(const Plane& mask) {
   Plane soft = mask;
   blur(soft, 1);
   Plane rough = makePlane(logoWidth, logoHeight);
   for (int y = 0; y < logoHeight; ++y) {
     for (int x = 0; x < logoWidth; ++x) {
-      const float n = fractalNoise(x / 9.0f, y / 9.0f, 3, 11) - 0.5f;
-      const float chip = hashUnit(x / 3, y / 3, 12) > 0.93f ? 0.25f : 0.0f;
-      const float v = soft.v[y * logoWidth + x] + n * 0.55f - chip;
+      const float wobble = fractalNoise(x / 7.0f, y / 7.0f, 3, 11) - 0.5f;
+      const float bite = smoothStep(0.72f, 0.8f, valueNoise(x / 4.0f, y / 4.0f, 12)) * 0.45f;
+      const float v = soft.v[y * logoWidth + x] + wobble * 0.5f - bite;
       rough.v[y * logoWidth + x] = smoothStep(0.42f, 0.58f, v);
     }
   }
   return rough;
 }
 
-// Cracks as branching random walks that stay inside the stone.
+// Cracks as branching random walks that stay well inside the stone; the value is the crack's
+// strength, tapering along its length.
 Plane crackLines(const Plane& stone) {
   Plane cracks = makePlane(logoWidth, logoHeight);
   Xorshift rng{0x7a1e5eedu};
-  auto inside = [&](float x, float y) { return sampleLinear(stone, x, y) > 0.8f; };
+  Plane deep = stone;
+  blur(deep, 2);
+  auto inside = [&](float x, float y) { return sampleLinear(deep, x, y) > 0.9f; };
   struct Walker {
-    float x, y, angle, width;
+    float x, y, angle, width, strength;
     int steps;
   };
   std::vector<Walker> walkers;
   int seeds = 0;
-  while (seeds < 30) {
+  while (seeds < 26) {
     const float x = uniformRandom(rng, 20, logoWidth - 20);
-    const float y = uniformRandom(rng, 20, logoHeight - 20);
+    const float y = uniformRandom(rng, 40, logoHeight - 40);
     if (!inside(x, y)) continue;
-    walkers.push_back({x, y, uniformRandom(rng, 0, 6.2832f), 2.2f, 14 + static_cast<int>(nextRandom(rng) % 20)});
-    walkers.push_back({x, y, walkers.back().angle + 3.1416f, 2.2f, 10 + static_cast<int>(nextRandom(rng) % 16)});
+    // Mostly up and down the strokes, as stone splits along the letters.
+    const float angle = 1.5708f + uniformRandom(rng, -0.7f, 0.7f);
+    walkers.push_back({x, y, angle, 2.4f, 1.0f, 16 + static_cast<int>(nextRandom(rng) % 18)});
+    walkers.push_back({x, y, angle + 3.1416f, 2.4f, 1.0f, 12 + static_cast<int>(nextRandom(rng) % 14)});
     ++seeds;
   }
   for (std::size_t i = 0; i < walkers.size(); ++i) {
     Walker w = walkers[i];
     for (int s = 0; s < w.steps; ++s) {
-      w.angle += uniformRandom(rng, -0.6f, 0.6f);
+      w.angle += uniformRandom(rng, -0.55f, 0.55f);
       const float step = uniformRandom(rng, 2.5f, 4.5f);
       const float nx = w.x + std::cos(w.angle) * step;
       const float ny = w.y + std::sin(w.angle) * step;
       if (!inside(nx, ny)) break;
-      strokeSegment(cracks, w.x, w.y, nx, ny, w.width, 1.0f);
+      strokeSegment(cracks, w.x, w.y, nx, ny, w.width, w.strength);
       w.x = nx;
       w.y = ny;
-      w.width = std::max(0.9f, w.width - 0.06f);
-      if (walkers.size() < 400 && nextRandom(rng) % 9 == 0) {
-        walkers.push_back({w.x, w.y, w.angle + uniformRandom(rng, -1.2f, 1.2f), w.width * 0.7f,
+      w.width = std::max(1.0f, w.width - 0.05f);
+      w.strength = std::max(0.55f, w.strength - 0.012f);
+      if (walkers.size() < 300 && nextRandom(rng) % 8 == 0) {
+        walkers.push_back({w.x, w.y, w.angle + uniformRandom(rng, -1.3f, 1.3f), w.width * 0.7f, w.strength * 0.85f,
                            w.steps / 2 + 2});
       }
     }
   }
+  // A crack ends where the stone does.
+  for (std::size_t i = 0; i < cracks.v.size(); ++i) cracks.v[i] *= stone.v[i];
   return cracks;
 }
 
@@ -115,42 +136,58 @@ void flipRows(std::vector<std::uint8_t>& pixels, int rowBytes, int height) {
 bool writeLogoPictures(const std::string& dir) {
   FontFace font;
   if (!openFont(fontDirectory + "DejaVuSerifCondensed-Bold.ttf", font)) return false;
-  const Plane mask = letterMask(font);
+  const Plane mask = letterMask(font, 490);
   closeFont(font);
   const Plane stone = roughen(mask);
   const Plane cracks = crackLines(stone);
-  Plane height = stone;
-  blur(height, 3);
+  // Height: a rounded bevel from the blurred outline, plus bumps; cracks are cut into it.
+  Plane bevel = stone;
+  blur(bevel, 3);
+  Plane height = makePlane(logoWidth, logoHeight);
+  for (std::size_t i = 0; i < height.v.size(); ++i) {
+    const int x = static_cast<int>(i % logoWidth), y = static_cast<int>(i / logoWidth);
+    const float bumps = fractalNoise(x / 6.0f, y / 6.0f, 4, 21) - 0.5f;
+    height.v[i] = bevel.v[i] + bumps * 0.22f * stone.v[i] - cracks.v[i] * 0.3f;
+  }
   Plane shadow = stone;
   blur(shadow, 4);
   Plane glowNear = cracks;
   blur(glowNear, 2);
   Plane glowFar = cracks;
-  blur(glowFar, 7);
+  blur(glowFar, 6);
 
+  const float lx = -0.5f, ly = -0.62f, lz = 0.6f;
+  const float flat = lz / std::sqrt(lx * lx + ly * ly + lz * lz);
   std::vector<std::uint8_t> rgba(logoWidth * logoHeight * 4, 0);
   std::vector<std::uint8_t> glow(logoWidth * logoHeight, 0);
   for (int y = 0; y < logoHeight; ++y) {
     for (int x = 0; x < logoWidth; ++x) {
       const int i = y * logoWidth + x;
       const float a = stone.v[i];
-      // Bevel lighting from the upper left on a height field of the blurred stone plus grain.
-      const float grain = fractalNoise(x / 5.0f, y / 5.0f, 4, 21);
-      const float hx = (sample(height, x + 1, y) - sample(height, x - 1, y)) * 6 + (grain - 0.5f) * 0.3f;
-      const float hy = (sample(height, x, y + 1) - sample(height, x, y - 1)) * 6;
-      const float nz = 1.0f / std::sqrt(1 + hx * hx + hy * hy);
-      const float light = std::clamp((-hx * -0.55f + -hy * -0.6f + 0.58f) * nz, 0.0f, 1.0f);
-      const float speckle = hashUnit(x, y, 31) > 0.92f ? -0.12f : 0.0f;
-      const float tone = (0.35f + 0.75f * light) * (0.7f + 0.5f * grain) + speckle;
-      float r = 0.52f * tone, g = 0.49f * tone, b = 0.46f * tone;
-      // Cracks: a dark rim around a glowing core.
+      const float hx = (sample(height, x + 1, y) - sample(height, x - 1, y)) * 7;
+      const float hy = (sample(height, x, y + 1) - sample(height, x, y - 1)) * 7;
+      const float nx = -hx, ny = -hy, nz = 1;
+      const float diffuse = std::max(0.0f, (nx * lx + ny * ly + nz * lz) /
+                                               (std::sqrt(nx * nx + ny * ny + 1) *
+                                                std::sqrt(lx * lx + ly * ly + lz * lz)));
+      const float light = 0.3f + 0.75f * diffuse / flat;
+      // Two kinds of stone mixed by a slow noise, with fine grain and dark pits.
+      const float mix = smoothStep(0.35f, 0.7f, fractalNoise(x / 40.0f, y / 40.0f, 3, 41));
+      const float grain = fractalNoise(x / 2.5f, y / 2.5f, 2, 43);
+      const float pit = hashUnit(x, y, 31) > 0.95f ? 0.75f : 1.0f;
+      const float tone = light * (0.78f + 0.4f * grain) * pit;
+      float r = (0.56f - 0.06f * mix) * tone;
+      float g = (0.53f - 0.1f * mix) * tone;
+      float b = (0.50f - 0.14f * mix) * tone;
+      // Cracks: scorched edges, an orange haze in the stone, and a hot core.
       const float core = cracks.v[i];
-      const float rim = std::clamp(glowNear.v[i] * 2.5f, 0.0f, 1.0f);
-      r = r * (1 - 0.6f * rim) + core * 1.0f + glowNear.v[i] * 0.6f;
-      g = g * (1 - 0.6f * rim) + core * 0.72f + glowNear.v[i] * 0.3f;
-      b = b * (1 - 0.6f * rim) + core * 0.35f;
+      const float near = glowNear.v[i], far = glowFar.v[i];
+      const float scorch = 1 - std::clamp(near * 1.8f, 0.0f, 0.7f);
+      r = r * scorch + far * 0.45f + near * 0.5f + core * 0.9f;
+      g = g * scorch + far * 0.16f + near * 0.22f + core * 0.75f;
+      b = b * scorch + far * 0.02f + near * 0.04f + core * 0.45f;
       // A soft drop shadow lower right gives the stone weight over the background.
-      const float s = sample(shadow, x - 5, y - 6) * 0.65f * (1 - a);
+      const float s = sample(shadow, x - 5, y - 6) * 0.7f * (1 - a);
       const float alpha = a + s;
       if (alpha > 0) {
         rgba[i * 4 + 0] = toByte(r * a / alpha);
@@ -158,7 +195,7 @@ bool writeLogoPictures(const std::string& dir) {
         rgba[i * 4 + 2] = toByte(b * a / alpha);
         rgba[i * 4 + 3] = toByte(alpha);
       }
-      glow[i] = toByte(core * 0.9f + glowNear.v[i] * 0.9f + glowFar.v[i] * 1.6f);
+      glow[i] = toByte(core * 0.85f + near * 0.9f + far * 1.4f);
     }
   }
   // The main scene draws both pictures with t = 1 at the top, so the files hold them upside down.

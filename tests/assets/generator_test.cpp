@@ -1,0 +1,37 @@
+// The committed pictures are exactly what the generator writes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<char> readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ImageGenerator, ReproducesTheCommittedFilesByteForByte) {
+  char pattern[] = "/tmp/imagegen-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path out = pattern;
+  const std::string command = std::string("\"") + IMAGEGEN_PATH + "\" \"" + out.string() + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const char* files[] = {"logo.png",    "big_font.png", "glint.png",        "name_tile.png", "logo_glow.png",
+                         "small_font.png", "pointer.png", "shell_window.png", "disk_hand.png"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const std::vector<char> committed = readAll(std::filesystem::path(ASSET_IMAGES_DIR) / file);
+    const std::vector<char> generated = readAll(out / file);
+    ASSERT_FALSE(committed.empty());
+    EXPECT_EQ(generated.size(), committed.size());
+    EXPECT_TRUE(generated == committed);
+  }
+  std::filesystem::remove_all(out);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// Lays the nine embedded pictures out on one sheet, enlarged and on a checkerboard so that
+// transparency shows, decoded the way the demo decodes them. Usage: contact-sheet IMAGES_DIR OUT.png
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/imagegen/png_out.h"
+#include "tools/imagegen/small_font_glyphs.h"
+
+namespace {
+
+constexpr int sheetWidth = 1160;
+constexpr int margin = 16;
+constexpr int labelHeight = 20;
+
+struct Entry {
+  const char* file;
+  const char* label;
+  int scale;
+  bool upsideDown;  // stored flipped; shown the way the demo shows it
+};
+
+const Entry entries[] = {
+    {"logo.png", "logo 538x265 (upright)", 1, true},
+    {"logo_glow.png", "logo glow 538x265 (upright)", 1, true},
+    {"shell_window.png", "shell window 640x360", 1, false},
+    {"disk_hand.png", "disk hand 132x133 x2", 2, false},
+    {"pointer.png", "pointer 11x11 x12", 12, false},
+    {"big_font.png", "big font 468x72 x2", 2, false},
+    {"glint.png", "glint 17x124 x2", 2, false},
+    {"small_font.png", "small font 256x48 x3", 3, false},
+    {"name_tile.png", "name tile 55x11 x6", 6, false},
+};
+
+struct Sheet {
+  int width;
+  int height;
+  std::vector<std::uint8_t> rgba;
+};
+
+void put(Sheet& s, int x, int y, const std::uint8_t* c, float alpha) {
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return;
+  std::uint8_t* p = &s.rgba[(static_cast<std::size_t>(y) * s.width + x) * 4];
+  for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(p[k] + (c[k] - p[k]) * alpha + 0.5f);
+}
+
+void label(Sheet& s, int x, int y, const std::string& text) {
+  static const std::uint8_t white[3] = {230, 230, 230};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    for (int gy = 0; gy < 8; ++gy) {
+      for (int gx = 0; gx < 8; ++gx) {
+        if (smallFontInk(static_cast<unsigned char>(text[i]), gx, gy)) {
+          put(s, x + static_cast<int>(i) * 8 + gx, y + gy * 2, white, 1);
+          put(s, x + static_cast<int>(i) * 8 + gx, y + gy * 2 + 1, white, 1);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: contact-sheet IMAGES_DIR OUT.png\n");
+    return 2;
+  }
+  struct Placed {
+    int x, y, w, h, scale;
+    std::vector<std::uint8_t> pixels;
+    const Entry* entry;
+  };
+  std::vector<Placed> placed;
+  int x = margin, y = margin, rowHeight = 0;
+  for (const Entry& e : entries) {
+    const std::string path = std::string(argv[1]) + "/" + e.file;
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!data) {
+      std::fprintf(stderr, "contact-sheet: cannot decode %s\n", path.c_str());
+      return 1;
+    }
+    const int sw = w * e.scale, sh = h * e.scale + labelHeight;
+    if (x + sw + margin > sheetWidth) {
+      x = margin;
+      y += rowHeight + margin;
+      rowHeight = 0;
+    }
+    placed.push_back({x, y, w, h, e.scale, std::vector<std::uint8_t>(data, data + w * h * 4), &e});
+    stbi_image_free(data);
+    x += sw + margin;
+    rowHeight = std::max(rowHeight, sh);
+  }
+  Sheet sheet{sheetWidth, y + rowHeight + margin, {}};
+  sheet.rgba.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 4, 255);
+  for (std::size_t i = 0; i < sheet.rgba.size(); i += 4) {
+    sheet.rgba[i] = 24;
+    sheet.rgba[i + 1] = 26;
+    sheet.rgba[i + 2] = 32;
+  }
+  for (const Placed& p : placed) {
+    label(sheet, p.x, p.y, p.entry->label);
+    const int top = p.y + labelHeight;
+    for (int sy = 0; sy < p.h * p.scale; ++sy) {
+      for (int sx = 0; sx < p.w * p.scale; ++sx) {
+        const std::uint8_t check = ((sx / 8 + sy / 8) % 2) ? 0x70 : 0x50;
+        const std::uint8_t checker[3] = {check, check, check};
+        put(sheet, p.x + sx, top + sy, checker, 1);
+        int iy = sy / p.scale;
+        if (p.entry->upsideDown) iy = p.h - 1 - iy;
+        const std::uint8_t* texel = &p.pixels[(static_cast<std::size_t>(iy) * p.w + sx / p.scale) * 4];
+        put(sheet, p.x + sx, top + sy, texel, texel[3] / 255.0f);
+      }
+    }
+  }
+  return writePngRgba(argv[2], sheet.width, sheet.height, sheet.rgba) ? 0 : 1;
+}
