@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int bootRows = 19;
+constexpr int bootRows = bootTextLineCount;
 // When each row of bootTextLines starts to type: three header lines, a blank line, fourteen logo
 // rows 80 ms apart and the blank line where the cursor comes to rest.
 constexpr int bootRowStartMs[bootRows] = {7200, 7280, 7360, 7440, 8700, 8780, 8860,
