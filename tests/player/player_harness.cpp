@@ -1,0 +1,79 @@
+#include "tests/player/player_harness.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "player/engine.h"
+#include "player/file_access.h"
+#include "player/loader.h"
+#include "player/module_player.h"
+
+Module* loadImage(const std::vector<uint8_t>& image) {
+  setMemoryFileImage(image.data(), image.size());
+  installModuleFileCallbacks();
+  Module* song = loadModule();
+  setMemoryFileImage(nullptr, 0);
+  return song;
+}
+
+Module* loadSong(const XmSong& song) { return loadImage(writeXm(song)); }
+
+void resetPlayback(Module* song) {
+  for (int i = 0; i < voiceCount; ++i) {
+    modulePlayer.voices[i] = Voice{};
+    modulePlayer.voices[i].index = i;
+    modulePlayer.voices[i].step = uint64_t{1} << 32;
+  }
+  song->nextOrder = -1;
+  song->nextRow = -1;
+  song->globalVolume = song->initialGlobalVolume;
+  song->speed = song->defaultSpeed;
+  song->row = 0;
+  song->order = 0;
+  song->samplesLeftInTick = 0;
+  song->tick = 0;
+  song->timeMs = 0;
+  setBpm(song, song->defaultBpm);
+  for (int c = 0; c < channelCapacity; ++c) {
+    modulePlayer.channels[c] = Channel{};
+    modulePlayer.channels[c].voice = &modulePlayer.voices[c];
+  }
+}
+
+std::vector<float> renderFrames(Module* song, int32_t frames) {
+  std::vector<float> out(2 * static_cast<size_t>(frames), 0.0f);
+  int32_t done = 0;
+  int32_t left = song->samplesLeftInTick;
+  while (done < frames) {
+    if (left == 0) {
+      processTick(song);
+      left = song->samplesPerTick;
+    }
+    int32_t n = std::min(left, frames - done);
+    mixVoices(n, out.data() + 2 * done);
+    done += n;
+    left -= n;
+  }
+  song->samplesLeftInTick = left;
+  return out;
+}
+
+std::string traceChannel(const Module* song, int tickIndex, int channel) {
+  const Channel& c = modulePlayer.channels[channel];
+  const Voice& v = *c.voice;
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "tick %d row %d ch%d period=%d delta=%d vol=%d pan=%d env=%d fade=%d voice=%d vvol=%d vpan=%d step=%.6f",
+                tickIndex, song->row, channel, c.period, c.periodDelta, c.volume, c.panning, c.volumeEnvelope.level,
+                c.fadeoutLevel, v.index, v.volume, v.panning, static_cast<double>(v.step) / 4294967296.0);
+  return line;
+}
+
+std::vector<std::string> traceTicks(Module* song, int ticks, int channel) {
+  std::vector<std::string> lines;
+  for (int t = 0; t < ticks; ++t) {
+    processTick(song);
+    lines.push_back(traceChannel(song, t, channel));
+  }
+  return lines;
+}
