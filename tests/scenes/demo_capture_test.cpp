@@ -1,0 +1,81 @@
+// demo-capture as a user runs it: one frame, a numbered sequence, and refused arguments.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int runCapture(const std::string& arguments) {
+  const std::string command = std::string(DEMO_CAPTURE_PATH) + " " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+fs::path scratchDirectory(const char* name) {
+  fs::path dir = fs::temp_directory_path() / (std::string("demo_capture_test_") + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Png {
+  int width = 0, height = 0;
+  unsigned char* pixels = nullptr;
+  ~Png() { stbi_image_free(pixels); }
+  int at(int x, int y, int channel) const { return pixels[(y * width + x) * 3 + channel]; }
+};
+
+void load(const fs::path& path, Png& png) {
+  int channels = 0;
+  png.pixels = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
+  ASSERT_NE(png.pixels, nullptr) << path;
+}
+
+TEST(DemoCapture, OneFrameAsTheWindowShowsIt) {
+  fs::path dir = scratchDirectory("one");
+  ASSERT_EQ(runCapture("--at 1000 --kick 0 --neon 0 --out " + (dir / "black.png").string()), 0);
+  ASSERT_EQ(runCapture("--at 3000 --out " + (dir / "disk.png").string()), 0);
+  Png black, disk;
+  load(dir / "black.png", black);
+  load(dir / "disk.png", disk);
+  ASSERT_EQ(black.width, 640);
+  ASSERT_EQ(black.height, 480);
+  // Top row first: the white screen of the disk phase around the picture, black before 2000 ms.
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_LE(black.at(320, 60, c), 14);
+    EXPECT_GE(disk.at(320, 60, c), 200);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(DemoCapture, SequenceAtTheFrameRate) {
+  fs::path dir = scratchDirectory("sequence");
+  ASSERT_EQ(runCapture("--from 26000 --to 26100 --fps 25 --out " + dir.string()), 0);
+  // 26000, 26040 and 26080 ms.
+  EXPECT_TRUE(fs::exists(dir / "frame000000.png"));
+  EXPECT_TRUE(fs::exists(dir / "frame000002.png"));
+  EXPECT_FALSE(fs::exists(dir / "frame000003.png"));
+  fs::remove_all(dir);
+}
+
+TEST(DemoCapture, RefusesWhatItCannotDo) {
+  fs::path dir = scratchDirectory("refused");
+  const std::string out = (dir / "x.png").string();
+  EXPECT_EQ(runCapture("--at 1000"), 2);                                 // no --out
+  EXPECT_EQ(runCapture("--at -5 --out " + out), 2);                      // before time 0
+  EXPECT_EQ(runCapture("--from 2000 --to 1000 --fps 10 --out " + dir.string()), 2);
+  EXPECT_EQ(runCapture("--at 1000 --neon 1 --out " + out), 2);           // neon without a kick
+  EXPECT_EQ(runCapture("--at 1000 --neon 3 --kick 0 --out " + out), 2);  // no such colour
+  // The program has ended by then: nothing is written.
+  EXPECT_EQ(runCapture("--at 9001 --quit 6000 --kick 0 --out " + out), 1);
+  EXPECT_FALSE(fs::exists(out));
+  fs::remove_all(dir);
+}
+
+}  // namespace
