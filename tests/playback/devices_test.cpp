@@ -1,0 +1,183 @@
+// The in-memory device, the WAV writer and the SDL device (with SDL's file-writing driver).
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "player/audio_device_memory.h"
+#include "player/wav_writer.h"
+
+namespace {
+
+std::vector<unsigned char> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+bool fileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+uint32_t le32(const std::vector<unsigned char>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+}
+
+std::string tempPath(const char* name) { return ::testing::TempDir() + name; }
+
+TEST(WavWriter, WritesACanonicalStereo16BitHeaderAndLittleEndianData) {
+  const int16_t frames[] = {1, -1, 0x1234, -32768, 32767, 0};
+  std::string path = tempPath("three_frames.wav");
+  ASSERT_TRUE(writeWavFile(path.c_str(), frames, 3));
+  std::vector<unsigned char> b = readFile(path);
+  ASSERT_EQ(b.size(), 44u + 12u);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+  EXPECT_EQ(le32(b, 4), 36u + 12u);
+  EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(le32(b, 16), 16u);
+  EXPECT_EQ(b[20] | (b[21] << 8), 1);        // PCM
+  EXPECT_EQ(b[22] | (b[23] << 8), 2);        // channels
+  EXPECT_EQ(le32(b, 24), 44100u);            // frames per second
+  EXPECT_EQ(le32(b, 28), 176400u);           // bytes per second
+  EXPECT_EQ(b[32] | (b[33] << 8), 4);        // bytes per frame
+  EXPECT_EQ(b[34] | (b[35] << 8), 16);       // bits
+  EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+  EXPECT_EQ(le32(b, 40), 12u);
+  const unsigned char data[] = {1, 0, 0xFF, 0xFF, 0x34, 0x12, 0x00, 0x80, 0xFF, 0x7F, 0, 0};
+  EXPECT_TRUE(std::equal(std::begin(data), std::end(data), b.begin() + 44));
+  std::remove(path.c_str());
+}
+
+TEST(WavWriter, StreamedPiecesMakeOneFileAndFailuresLeaveNone) {
+  std::string path = tempPath("streamed.wav");
+  WavWriter writer;
+  ASSERT_TRUE(openWavWriter(writer, path.c_str()));
+  std::vector<int16_t> piece(2000, 7);
+  ASSERT_TRUE(appendWavFrames(writer, piece.data(), 1000));
+  ASSERT_TRUE(appendWavFrames(writer, piece.data(), 500));
+  ASSERT_TRUE(finishWavWriter(writer));
+  std::vector<unsigned char> b = readFile(path);
+  EXPECT_EQ(le32(b, 40), 6000u);
+  EXPECT_EQ(b.size(), 44u + 6000u);
+
+  ASSERT_TRUE(openWavWriter(writer, path.c_str()));
+  appendWavFrames(writer, piece.data(), 10);
+  abandonWavWriter(writer);
+  EXPECT_FALSE(fileExists(path));
+
+  std::string unwritable = tempPath("no_such_folder/out.wav");
+  EXPECT_FALSE(writeWavFile(unwritable.c_str(), piece.data(), 10));
+  EXPECT_FALSE(fileExists(unwritable));
+  // A folder in the way is reported, and the folder is left alone.
+  EXPECT_FALSE(writeWavFile(::testing::TempDir().c_str(), piece.data(), 10));
+  EXPECT_TRUE(fileExists(::testing::TempDir()));
+}
+
+TEST(MemoryDevice, PlaysTheRingInOrderAcrossItsEndAndCountsBytes) {
+  resetMemoryAudioDevice();
+  std::vector<int16_t> ring(40);
+  for (size_t i = 0; i < ring.size(); ++i) ring[i] = static_cast<int16_t>(i);
+  ASSERT_TRUE(memoryAudioDevice.open());
+  EXPECT_TRUE(memoryAudioDeviceIsOpen());
+  memoryAudioDevice.start(ring.data(), 80);
+  EXPECT_TRUE(memoryAudioDeviceIsPlaying());
+  playMemoryAudioDevice(15);
+  playMemoryAudioDevice(10);  // crosses the ring's end (20 frames)
+  EXPECT_EQ(memoryAudioDevice.positionBytes(), 100u);
+  const std::vector<int16_t>& kept = memoryAudioDeviceCapture();
+  ASSERT_EQ(kept.size(), 50u);
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], static_cast<int16_t>(i % 40)) << i;
+
+  // A skip moves counter and read point together without keeping anything.
+  skipMemoryAudioDevice(8);
+  playMemoryAudioDevice(1);
+  EXPECT_EQ(kept.size(), 52u);
+  EXPECT_EQ(kept[50], 14);
+  EXPECT_EQ(memoryAudioDevicePosition(), 112u);
+
+  std::string path = tempPath("memory_device.wav");
+  ASSERT_TRUE(saveMemoryAudioDeviceCapture(path.c_str()));
+  EXPECT_EQ(readFile(path).size(), 44u + 104u);
+  std::remove(path.c_str());
+
+  memoryAudioDevice.reset();
+  EXPECT_FALSE(memoryAudioDeviceIsPlaying());
+  EXPECT_EQ(memoryAudioDevice.positionBytes(), 0u);
+  playMemoryAudioDevice(5);  // nothing to play from
+  EXPECT_EQ(kept.size(), 52u);
+  memoryAudioDevice.close();
+  EXPECT_FALSE(memoryAudioDeviceIsOpen());
+}
+
+TEST(MemoryDevice, CounterWrapsAt32Bits) {
+  resetMemoryAudioDevice();
+  std::vector<int16_t> ring(2 * 100);
+  ASSERT_TRUE(memoryAudioDevice.open());
+  memoryAudioDevice.start(ring.data(), 400);
+  skipMemoryAudioDevice(0xFFFFFFF0u);
+  playMemoryAudioDevice(8);
+  EXPECT_EQ(memoryAudioDevicePosition(), 0x10u);
+  resetMemoryAudioDevice();
+}
+
+TEST(MemoryDevice, OpenCanBeMadeToFail) {
+  resetMemoryAudioDevice();
+  setMemoryAudioDeviceOpenFails(true);
+  EXPECT_FALSE(memoryAudioDevice.open());
+  EXPECT_FALSE(memoryAudioDeviceIsOpen());
+  resetMemoryAudioDevice();
+  EXPECT_TRUE(memoryAudioDevice.open());
+  resetMemoryAudioDevice();
+}
+
+TEST(SdlDevice, PlaysTheLoopingRingThroughTheDiskDriver) {
+  std::string out = tempPath("sdl_disk_audio.raw");
+  std::remove(out.c_str());
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  std::vector<int16_t> ring(2 * 3000);
+  for (size_t i = 0; i < ring.size(); ++i) ring[i] = static_cast<int16_t>(i * 7);
+  ASSERT_TRUE(platformAudioDevice.open());
+  platformAudioDevice.start(ring.data(), static_cast<uint32_t>(ring.size() * 2));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (platformAudioDevice.positionBytes() < 60000 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  platformAudioDevice.reset();
+  uint32_t played = platformAudioDevice.positionBytes();
+  platformAudioDevice.close();
+  ASSERT_EQ(played, 0u) << "reset rewinds the counter";
+  std::vector<unsigned char> bytes = readFile(out);
+  // SDL writes silence while the device is paused, before start; the ring's first frame is (0, 7).
+  size_t first = 0;
+  while (first + 4 <= bytes.size() && bytes[first] == 0 && bytes[first + 1] == 0 && bytes[first + 2] == 0 &&
+         bytes[first + 3] == 0) {
+    first += 4;
+  }
+  ASSERT_GE(bytes.size(), first + 60000u);
+  // The ring is 12,000 bytes: what SDL received loops over it from its start.
+  for (size_t i = 0; i < 60000; i += 2) {
+    auto value = static_cast<int16_t>(bytes[first + i] | (bytes[first + i + 1] << 8));
+    ASSERT_EQ(value, ring[(i / 2) % ring.size()]) << "byte " << i;
+  }
+  std::remove(out.c_str());
+}
+
+TEST(SdlDevice, OpenFailsCleanlyWithoutAnAudioDriver) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  EXPECT_FALSE(platformAudioDevice.open());
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  // A later open with a working driver still succeeds.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_TRUE(platformAudioDevice.open());
+  platformAudioDevice.close();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+}  // namespace
