@@ -4,6 +4,7 @@
 #include "app/platform.h"
 #include "gfx/graphics_startup.h"
 #include "gfx/view_setup.h"
+#include "player/audio_device.h"
 #include "player/player.h"
 #include "scenes/compose_frame.h"
 
@@ -70,6 +71,7 @@ int runDemo() {
   }
   platformShowWindow();
 
+  installAudioDevice(&platformAudioDevice);
   installModuleFileCallbacks();
   MainLoopState loop = initialMainLoopState(loadModule());
 
