@@ -10,7 +10,9 @@
 #include "assets/embedded.h"
 #include "assets/texts.h"
 #include "frame_probe.h"
+#include "gfx/demo_resources.h"
 #include "scenes/boot_screen.h"
+#include "scenes/compose_frame.h"
 #include "scenes/text.h"
 #include "tests/support/gl_test_support.h"
 
@@ -279,6 +281,42 @@ TEST_F(ScreenFrames, ExitLinesTypeFromTheStartOfTheRun) {
   const Picture frame = exitScreenFrame(100, black);
   expectExitLine(frame, exitFailureLine, 90, 34);
   expectExitLine(frame, exitMeditationLine, 106, 34);
+}
+
+// The boot screen as the whole frame chain draws it, read from its render texture.
+Picture composedBootScreen(int32_t t, bool quit = false, int32_t quitMs = 0) {
+  setTestFrameState(t, KickSync{0, 0}, quit, quitMs);
+  EXPECT_TRUE(composeFrameAt(t));
+  const TestImage image = readTexture(demoResources.bootScreenTexture, 640, 480);
+  setTestFrameState(0, KickSync{0, 0}, false, 0);
+  Picture picture;
+  picture.width = 640;
+  picture.height = 480;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const TestPixel p = image.at(x, y);
+      for (int c : {p.r, p.g, p.b, p.a}) picture.rgba.push_back(static_cast<unsigned char>(c));
+    }
+  }
+  return picture;
+}
+
+TEST_F(ScreenFrames, TheFrameChainDrawsTheSameBootScreen) {
+  // The passes before it leave the state it relies on, so the picture is the one drawn alone.
+  for (int t : {3000, 9000, 14000}) {
+    SCOPED_TRACE(t);
+    const Picture alone = bootScreenFrame(t);
+    const Picture composed = composedBootScreen(t);
+    expectArea(composed, Rect{0, 0, 640, 480}, [&](int x, int y) { return alone.at(x, y); }, 0);
+  }
+}
+
+TEST_F(ScreenFrames, QuittingBeforeTheTypingLeavesTheCursorWhereTheExitLinesEnded) {
+  // The exit screen types into the main scene first in the frame; the boot screen then draws the
+  // block where those lines left it, offset by its own text block.
+  const Picture frame = composedBootScreen(7100, true, 7000);
+  expectArea(frame, Rect{562, 153, 572, 171}, [](int, int) { return cursorOrange; });
+  EXPECT_FALSE(near(frame.at(15, 50), cursorOrange, 8));
 }
 
 }  // namespace
