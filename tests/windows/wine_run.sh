@@ -70,8 +70,15 @@ demoPid=$!
 
 box=$(waitWindow '^Start Fullscreen\?$' 60) || fail "the fullscreen question did not appear"
 # Key events go to the box itself, so windows of tests running beside this one cannot take them.
-xdotool key --window "$box" n 2>/dev/null
-window=$(waitWindow '^Orvandel Skyline\? - TALVERa$' 60) || fail "no window captioned '$caption' after answering No"
+# Wine may still be replacing the box's X window when it is first seen, so the answer is repeated
+# until the question is gone.
+for attempt in 1 2 3 4 5; do
+  xdotool key --window "$box" n 2>/dev/null
+  window=$(waitWindow '^Orvandel Skyline\? - TALVERa$' 5) && break
+  box=$(waitWindow '^Start Fullscreen\?$' 5) || break
+done
+[ -n "${window:-}" ] || window=$(waitWindow '^Orvandel Skyline\? - TALVERa$' 60) ||
+  fail "no window captioned '$caption' after answering No"
 shown=$(now)
 geometry=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
 [ "$geometry" = "640x480" ] || fail "client area is $geometry, not 640x480"
