@@ -15,20 +15,21 @@
 namespace {
 
 // flatTarget serves three passes: each re-attaches its own texture instead of owning a framebuffer.
-void beginFlatPass(GLuint texture, float red, float green, float blue) {
-  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, demoResources.flatTarget);
+void attachFlatTexture(GLuint texture, float red, float green, float blue) {
   glEntryPoints.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
   glClearColor(red, green, blue, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void mainScenePass() {
-  beginFlatPass(demoResources.mainSceneTexture, 0.0f, 0.0f, 0.0f);
+  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, demoResources.flatTarget);
+  attachFlatTexture(demoResources.mainSceneTexture, 0.0f, 0.0f, 0.0f);
   drawMainScene();
 }
 
+// flatTarget is still bound: the main scene pass binds no other framebuffer.
 void bootScreenPass() {
-  beginFlatPass(demoResources.bootScreenTexture, 51.0f / 255.0f, 85.0f / 255.0f, 119.0f / 255.0f);
+  attachFlatTexture(demoResources.bootScreenTexture, 51.0f / 255.0f, 85.0f / 255.0f, 119.0f / 255.0f);
   drawBootScreen();
 }
 
