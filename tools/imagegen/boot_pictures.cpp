@@ -67,6 +67,14 @@ Shape roundedRect(float x0, float y0, float x1, float y1, float r) {
   };
 }
 
+Shape capsule(float x0, float y0, float x1, float y1, float r) {
+  return [=](float x, float y) {
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(x - x0 - t * dx, y - y0 - t * dy) <= r;
+  };
+}
+
 Shape ellipse(float cx, float cy, float rx, float ry, float angle) {
   const float c = std::cos(angle), s = std::sin(angle);
   return [=](float x, float y) {
@@ -81,17 +89,17 @@ Shape ellipse(float cx, float cy, float rx, float ry, float angle) {
 bool writePointer(const std::string& dir) {
   // 0 clear, 1 black outline, 2 red, 3 peach.
   static const char* const rows[11] = {
-      "11.........",
-      "1311.......",
-      "133211.....",
-      "13322211...",
-      "1332222211.",
-      "13322221...",
+      "11111111...",
+      "13333321...",
       "1322221....",
-      "1221.121...",
-      "121...121..",
-      "11.....121.",
-      ".......11..",
+      "132221.....",
+      "1322221....",
+      "13212221...",
+      "131.12221..",
+      "11...12221.",
+      "......12221",
+      ".......1221",
+      "........11.",
   };
   IndexCanvas c{11, 11, std::vector<std::uint8_t>(121, 0)};
   for (int y = 0; y < 11; ++y) {
@@ -146,13 +154,16 @@ bool writeDiskHand(const std::string& dir) {
   fillRect(c, 70, 15, 78, 33, black);
   paintShape(c, roundedRect(36, 48, 90, 86, 2.0f), white, black);
   for (int y = 56; y < 82; y += 6) fillRect(c, 42, y, 84, y + 1, grey);
-  // The palm below, the cuff at the bottom and the thumb across the label's corner.
-  paintShape(c, roundedRect(30, 78, 104, 118, 16), white, black);
+  // The palm below with the thumb across the label's corner, one outline around both, and the
+  // cuff at the bottom.
+  const Shape palm = roundedRect(30, 80, 104, 118, 16);
+  const Shape thumb = capsule(38, 94, 60, 72, 7.5f);
+  paintShape(c, [&](float x, float y) { return palm(x, y) || thumb(x, y); }, white, black);
+  paintShape(c, ellipse(57, 74, 4.5f, 3.5f, -0.8f), white, grey);
   for (int i = 0; i < 3; ++i) fillRect(c, 80, 92 + i * 6, 96, 93 + i * 6, grey);
   paintShape(c, roundedRect(34, 112, 100, 133, 3), blue, black);
   fillRect(c, 36, 118, 98, 120, grey);
-  paintShape(c, ellipse(44, 80, 18, 7.5f, -0.7f), white, black);
-  fillRect(c, 52, 68, 56, 70, grey);
+  for (int i = 0; i < 4; ++i) fillRect(c, 100 - i, 48 + i * 11, 103 - i, 49 + i * 11, grey);
   const std::vector<PaletteEntry> palette{{0, 0, 0}, {0x22, 0x55, 0xcc}, {0x99, 0x99, 0x99}, {0xff, 0xff, 0xff}};
   return writePngPalette(dir + "/disk_hand.png", width, height, 2, palette, {}, c.v);
 }

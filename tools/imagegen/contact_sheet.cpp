@@ -22,6 +22,7 @@ struct Entry {
   const char* label;
   int scale;
   bool upsideDown;  // stored flipped; shown the way the demo shows it
+  const char* glowFile = nullptr;  // when set: drawn over a dark backdrop with this glow added in orange
 };
 
 const Entry entries[] = {
@@ -34,6 +35,7 @@ const Entry entries[] = {
     {"glint.png", "glint 17x124 x2", 2, false},
     {"small_font.png", "small font 256x48 x3", 3, false},
     {"name_tile.png", "name tile 55x11 x6", 6, false},
+    {"logo.png", "logo with its glow, as the scene shows it", 1, true, "logo_glow.png"},
 };
 
 struct Sheet {
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     int x, y, w, h, scale;
     std::vector<std::uint8_t> pixels;
     const Entry* entry;
+    std::vector<std::uint8_t> glow;
   };
   std::vector<Placed> placed;
   int x = margin, y = margin, rowHeight = 0;
@@ -90,8 +93,19 @@ int main(int argc, char** argv) {
       y += rowHeight + margin;
       rowHeight = 0;
     }
-    placed.push_back({x, y, w, h, e.scale, std::vector<std::uint8_t>(data, data + w * h * 4), &e});
+    placed.push_back({x, y, w, h, e.scale, std::vector<std::uint8_t>(data, data + w * h * 4), &e, {}});
     stbi_image_free(data);
+    if (e.glowFile) {
+      const std::string glowPath = std::string(argv[1]) + "/" + e.glowFile;
+      int gw = 0, gh = 0;
+      stbi_uc* glow = stbi_load(glowPath.c_str(), &gw, &gh, &n, 4);
+      if (!glow || gw != w || gh != h) {
+        std::fprintf(stderr, "contact-sheet: cannot decode %s\n", glowPath.c_str());
+        return 1;
+      }
+      placed.back().glow.assign(glow, glow + w * h * 4);
+      stbi_image_free(glow);
+    }
     x += sw + margin;
     rowHeight = std::max(rowHeight, sh);
   }
@@ -109,11 +123,20 @@ int main(int argc, char** argv) {
       for (int sx = 0; sx < p.w * p.scale; ++sx) {
         const std::uint8_t check = ((sx / 8 + sy / 8) % 2) ? 0x70 : 0x50;
         const std::uint8_t checker[3] = {check, check, check};
-        put(sheet, p.x + sx, top + sy, checker, 1);
+        const std::uint8_t backdrop[3] = {30, 50, 54};
+        put(sheet, p.x + sx, top + sy, p.glow.empty() ? checker : backdrop, 1);
         int iy = sy / p.scale;
         if (p.entry->upsideDown) iy = p.h - 1 - iy;
-        const std::uint8_t* texel = &p.pixels[(static_cast<std::size_t>(iy) * p.w + sx / p.scale) * 4];
+        const std::size_t at = (static_cast<std::size_t>(iy) * p.w + sx / p.scale) * 4;
+        const std::uint8_t* texel = &p.pixels[at];
         put(sheet, p.x + sx, top + sy, texel, texel[3] / 255.0f);
+        if (!p.glow.empty()) {
+          // The scene adds the glow in orange at up to 0.82 of its strength.
+          std::uint8_t* out = &sheet.rgba[(static_cast<std::size_t>(top + sy) * sheet.width + p.x + sx) * 4];
+          const float g = p.glow[at] / 255.0f * 0.82f;
+          const float orange[3] = {255, 165, 58};
+          for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>(std::min(255.0f, out[k] + orange[k] * g));
+        }
       }
     }
   }

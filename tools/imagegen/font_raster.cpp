@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <cmath>
 
@@ -24,7 +25,8 @@ void closeFont(FontFace& font) {
   font = FontFace{};
 }
 
-GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX, float angle) {
+GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX, float angle,
+                       float embolden) {
   FT_Face face = static_cast<FT_Face>(font.face);
   GlyphImage image;
   FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72);
@@ -32,8 +34,13 @@ GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float
   auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536)); };
   FT_Matrix matrix{fixed(c * scaleX), fixed(-s), fixed(s * scaleX), fixed(c)};
   FT_Set_Transform(face, &matrix, nullptr);
-  if (FT_Load_Char(face, codepoint, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) return image;
+  if (FT_Load_Char(face, codepoint, FT_LOAD_NO_HINTING) != 0) return image;
   const FT_GlyphSlot slot = face->glyph;
+  if (embolden > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(std::lround(embolden * 64)));
+    slot->advance.x += static_cast<FT_Pos>(std::lround(embolden * 64));
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return image;
   image.width = static_cast<int>(slot->bitmap.width);
   image.height = static_cast<int>(slot->bitmap.rows);
   image.left = slot->bitmap_left;

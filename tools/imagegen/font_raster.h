@@ -25,6 +25,7 @@ struct FontFace {
 bool openFont(const std::string& path, FontFace& font);
 void closeFont(FontFace& font);
 
-// Renders one character at an em size of `emPixels`, squeezed horizontally by `scaleX` and then
-// turned by `angle` radians (counter-clockwise as seen).
-GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX = 1.0f, float angle = 0.0f);
+// Renders one character at an em size of `emPixels`, squeezed horizontally by `scaleX`, then
+// turned by `angle` radians (counter-clockwise as seen) and its strokes thickened by `embolden` pixels.
+GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX = 1.0f, float angle = 0.0f,
+                       float embolden = 0.0f);

@@ -31,7 +31,7 @@ Plane letterMask(FontFace& font, int maxInkWidth) {
     std::vector<GlyphImage> glyphs;
     float total = 0;
     for (int i = 0; i < 7; ++i) {
-      glyphs.push_back(renderGlyph(font, static_cast<unsigned char>(name[i]), em, squeeze, placements[i].angle));
+      glyphs.push_back(renderGlyph(font, static_cast<unsigned char>(name[i]), em, squeeze, placements[i].angle, 5.0f));
       total += glyphs.back().advance + (i < 6 ? tracking : 0);
     }
     Plane mask = makePlane(logoWidth, logoHeight);
@@ -60,17 +60,22 @@ Plane letterMask(FontFace& font, int maxInkWidth) {
   }
 }
 
-// Weathered edges: the outline pushed in and out by noise, with chips bitten out of it.
+// Weathered edges: the outline pushed in and out a little by noise, with angular chips broken
+// off along it.
 Plane roughen(const Plane& mask) {
   Plane soft = mask;
   blur(soft, 1);
+  Plane nearEdge = mask;
+  blur(nearEdge, 3);
   Plane rough = makePlane(logoWidth, logoHeight);
   for (int y = 0; y < logoHeight; ++y) {
     for (int x = 0; x < logoWidth; ++x) {
-      const float wobble = fractalNoise(x / 7.0f, y / 7.0f, 3, 11) - 0.5f;
-      const float bite = smoothStep(0.72f, 0.8f, valueNoise(x / 4.0f, y / 4.0f, 12)) * 0.45f;
-      const float v = soft.v[y * logoWidth + x] + wobble * 0.5f - bite;
-      rough.v[y * logoWidth + x] = smoothStep(0.42f, 0.58f, v);
+      const int i = y * logoWidth + x;
+      const float wobble = fractalNoise(x / 5.0f, y / 5.0f, 3, 11) - 0.5f;
+      const VoronoiCell chip = voronoi(x + 0.5f, y + 0.5f, 9.0f, 13);
+      const float broken = chip.id < 0.27f && nearEdge.v[i] < 0.8f ? 0.7f : 0.0f;
+      const float v = soft.v[i] + wobble * 0.3f - broken;
+      rough.v[i] = smoothStep(0.42f, 0.58f, v);
     }
   }
   return rough;
@@ -147,7 +152,13 @@ bool writeLogoPictures(const std::string& dir) {
   for (std::size_t i = 0; i < height.v.size(); ++i) {
     const int x = static_cast<int>(i % logoWidth), y = static_cast<int>(i / logoWidth);
     const float bumps = fractalNoise(x / 6.0f, y / 6.0f, 4, 21) - 0.5f;
-    height.v[i] = bevel.v[i] + bumps * 0.22f * stone.v[i] - cracks.v[i] * 0.3f;
+    // Chisel facets: each cell of a coarse grid is a slightly tilted plane, with a seam between.
+    const VoronoiCell facet = voronoi(x + 0.5f, y + 0.5f, 16.0f, 23);
+    const float tiltX = hashUnit(static_cast<int>(facet.cx), static_cast<int>(facet.cy), 24) - 0.5f;
+    const float tiltY = hashUnit(static_cast<int>(facet.cx), static_cast<int>(facet.cy), 25) - 0.5f;
+    const float plane = ((x - facet.cx) * tiltX + (y - facet.cy) * tiltY) * 0.02f;
+    const float seam = smoothStep(1.6f, 0.0f, facet.second - facet.nearest) * 0.06f;
+    height.v[i] = bevel.v[i] + (bumps * 0.16f + plane - seam) * stone.v[i] - cracks.v[i] * 0.3f;
   }
   Plane shadow = stone;
   blur(shadow, 4);

@@ -123,3 +123,24 @@ std::uint32_t nextRandom(Xorshift& rng) {
 float uniformRandom(Xorshift& rng, float lo, float hi) {
   return lo + (hi - lo) * static_cast<float>(nextRandom(rng) >> 8) / 16777216.0f;
 }
+
+VoronoiCell voronoi(float x, float y, float cellSize, std::uint32_t seed) {
+  const int gx = static_cast<int>(std::floor(x / cellSize));
+  const int gy = static_cast<int>(std::floor(y / cellSize));
+  VoronoiCell best{0, 0, 0, 1e9f, 1e9f};
+  for (int j = -1; j <= 1; ++j) {
+    for (int i = -1; i <= 1; ++i) {
+      const int cx = gx + i, cy = gy + j;
+      const float px = (cx + 0.15f + 0.7f * hashUnit(cx, cy, seed)) * cellSize;
+      const float py = (cy + 0.15f + 0.7f * hashUnit(cx, cy, seed + 1)) * cellSize;
+      const float d = std::hypot(x - px, y - py);
+      if (d < best.nearest) {
+        best.second = best.nearest;
+        best = VoronoiCell{hashUnit(cx, cy, seed + 2), px, py, d, best.second};
+      } else if (d < best.second) {
+        best.second = d;
+      }
+    }
+  }
+  return best;
+}

@@ -46,3 +46,12 @@ std::uint32_t nextRandom(Xorshift& rng);
 float uniformRandom(Xorshift& rng, float lo, float hi);
 
 float smoothStep(float edge0, float edge1, float x);
+
+// The nearest point of a jittered grid of `cellSize`: its cell's hash and position, and the
+// distances to the nearest and second-nearest points (their difference is small along cell edges).
+struct VoronoiCell {
+  float id;  // in [0, 1)
+  float cx, cy;
+  float nearest, second;
+};
+VoronoiCell voronoi(float x, float y, float cellSize, std::uint32_t seed);
