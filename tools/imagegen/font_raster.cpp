@@ -25,8 +25,10 @@ void closeFont(FontFace& font) {
   font = FontFace{};
 }
 
-GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX, float angle,
-                       float embolden) {
+namespace {
+
+GlyphImage render(FontFace& font, unsigned codepoint, float emPixels, float scaleX, float angle, float embolden,
+                  FT_Int32 loadFlags) {
   FT_Face face = static_cast<FT_Face>(font.face);
   GlyphImage image;
   FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(emPixels * 64)), 72, 72);
@@ -34,7 +36,7 @@ GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float
   auto fixed = [](double v) { return static_cast<FT_Fixed>(std::lround(v * 65536)); };
   FT_Matrix matrix{fixed(c * scaleX), fixed(-s), fixed(s * scaleX), fixed(c)};
   FT_Set_Transform(face, &matrix, nullptr);
-  if (FT_Load_Char(face, codepoint, FT_LOAD_NO_HINTING) != 0) return image;
+  if (FT_Load_Char(face, codepoint, loadFlags) != 0) return image;
   const FT_GlyphSlot slot = face->glyph;
   if (embolden > 0 && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(std::lround(embolden * 64)));
@@ -53,4 +55,15 @@ GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float
     }
   }
   return image;
+}
+
+}  // namespace
+
+GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX, float angle,
+                       float embolden) {
+  return render(font, codepoint, emPixels, scaleX, angle, embolden, FT_LOAD_NO_HINTING);
+}
+
+GlyphImage renderGridGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX) {
+  return render(font, codepoint, emPixels, scaleX, 0.0f, 0.0f, FT_LOAD_TARGET_LIGHT);
 }

@@ -29,3 +29,7 @@ void closeFont(FontFace& font);
 // turned by `angle` radians (counter-clockwise as seen) and its strokes thickened by `embolden` pixels.
 GlyphImage renderGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX = 1.0f, float angle = 0.0f,
                        float embolden = 0.0f);
+
+// Renders one character for a small size: the outline is fitted to the pixel grid vertically, so
+// baselines and cap heights are crisp, and squeezed horizontally by `scaleX`.
+GlyphImage renderGridGlyph(FontFace& font, unsigned codepoint, float emPixels, float scaleX);

@@ -42,7 +42,7 @@ GlyphImage fittedGlyph(FontFace& font, unsigned codepoint, int maxWidth, int max
   float emPixels = em;
   float scaleX = 1.0f;
   for (int attempt = 0; attempt < 40; ++attempt) {
-    GlyphImage g = renderGlyph(font, codepoint, emPixels, scaleX);
+    GlyphImage g = renderGridGlyph(font, codepoint, emPixels, scaleX);
     const InkBox box = inkBox(g);
     if (box.right < box.left) return g;
     const int w = box.right - box.left + 1;
@@ -51,7 +51,7 @@ GlyphImage fittedGlyph(FontFace& font, unsigned codepoint, int maxWidth, int max
     if (h > maxHeight) emPixels -= 0.5f;
     if (w > maxWidth) scaleX -= 0.05f;
   }
-  return renderGlyph(font, codepoint, emPixels, scaleX);
+  return renderGridGlyph(font, codepoint, emPixels, scaleX);
 }
 
 // Columns the glyph for `code` may ink: 1 to 13, and left of its advance.

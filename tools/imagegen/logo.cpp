@@ -95,7 +95,7 @@ Plane crackLines(const Plane& stone) {
   };
   std::vector<Walker> walkers;
   int seeds = 0;
-  while (seeds < 26) {
+  while (seeds < 34) {
     const float x = uniformRandom(rng, 20, logoWidth - 20);
     const float y = uniformRandom(rng, 40, logoHeight - 40);
     if (!inside(x, y)) continue;
@@ -165,7 +165,7 @@ bool writeLogoPictures(const std::string& dir) {
   Plane glowNear = cracks;
   blur(glowNear, 2);
   Plane glowFar = cracks;
-  blur(glowFar, 6);
+  blur(glowFar, 9);
 
   const float lx = -0.5f, ly = -0.62f, lz = 0.6f;
   const float flat = lz / std::sqrt(lx * lx + ly * ly + lz * lz);
@@ -206,7 +206,7 @@ bool writeLogoPictures(const std::string& dir) {
         rgba[i * 4 + 2] = toByte(b * a / alpha);
         rgba[i * 4 + 3] = toByte(alpha);
       }
-      glow[i] = toByte(core * 0.85f + near * 0.9f + far * 1.4f);
+      glow[i] = toByte(core * 0.8f + near * 0.9f + far * 2.2f);
     }
   }
   // The main scene draws both pictures with t = 1 at the top, so the files hold them upside down.
