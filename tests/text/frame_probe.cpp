@@ -85,12 +85,16 @@ Picture bootScreenFrame(int32_t t) {
   return readTarget();
 }
 
-Picture exitScreenFrame(int32_t t, Rgba underneath) {
-  elapsedMs = t;
+Picture sceneFrame(const std::function<void()>& draw, Rgba underneath) {
   bindFlatTarget(demoResources.mainSceneTexture);
   mainSceneLeftState();
   glClearColor(underneath.r / 255.0f, underneath.g / 255.0f, underneath.b / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  drawExitScreen();
+  draw();
   return readTarget();
+}
+
+Picture exitScreenFrame(int32_t t, Rgba underneath) {
+  elapsedMs = t;
+  return sceneFrame(drawExitScreen, underneath);
 }

@@ -3,6 +3,7 @@
 // compare them with. Needs a current context with the demo's graphics resources.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct Rgba {
@@ -22,6 +23,8 @@ Picture decodePng(const unsigned char* bytes, std::size_t size);
 
 // The boot screen pass at t, drawn into bootScreenTexture with the state the main scene leaves.
 Picture bootScreenFrame(int32_t t);
+// Runs `draw` over a 640x480 target cleared to `underneath`, with the main scene's state.
+Picture sceneFrame(const std::function<void()>& draw, Rgba underneath);
 // The exit screen at t, drawn over a target cleared to `underneath`, with the main scene's state.
 Picture exitScreenFrame(int32_t t, Rgba underneath);
 
