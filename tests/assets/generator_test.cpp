@@ -15,10 +15,22 @@ std::vector<char> readAll(const std::filesystem::path& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A fresh folder, removed again however the test ends.
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "imagegen-test-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempDir() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+};
+
 TEST(ImageGenerator, ReproducesTheCommittedFilesByteForByte) {
-  char pattern[] = "/tmp/imagegen-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path out = pattern;
+  const TempDir temp;
+  ASSERT_FALSE(temp.path.empty());
+  const std::filesystem::path& out = temp.path;
   const std::string command = std::string("\"") + IMAGEGEN_PATH + "\" \"" + out.string() + "\"";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const char* files[] = {"logo.png",    "big_font.png", "glint.png",        "name_tile.png", "logo_glow.png",
@@ -31,7 +43,6 @@ TEST(ImageGenerator, ReproducesTheCommittedFilesByteForByte) {
     EXPECT_EQ(generated.size(), committed.size());
     EXPECT_TRUE(generated == committed);
   }
-  std::filesystem::remove_all(out);
 }
 
 }  // namespace

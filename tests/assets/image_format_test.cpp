@@ -129,8 +129,9 @@ TEST(EmbeddedImages, PointerAndShellWindowAreClearWhereTheyShouldBe) {
   EXPECT_EQ(pointer.alpha(0, 10), 0);
   EXPECT_EQ(pointer.alpha(10, 10), 0);
   EXPECT_EQ(pointer.alpha(0, 0), 255) << "the arrow's tip is at the top left";
-  const PngFacts pointerPng_ = readPngFacts(pointerPng, pointerPngSize);
-  EXPECT_EQ(pointerPng_.transparency[0], 0);
+  const PngFacts pointerFacts = readPngFacts(pointerPng, pointerPngSize);
+  ASSERT_EQ(pointerFacts.transparency.size(), 1u);
+  EXPECT_EQ(pointerFacts.transparency[0], 0);
 
   const Decoded shell = decodeWithStb(shellWindowPng, shellWindowPngSize);
   ASSERT_EQ(shell.width, 640);
@@ -143,10 +144,11 @@ TEST(EmbeddedImages, PointerAndShellWindowAreClearWhereTheyShouldBe) {
   EXPECT_EQ(shell.alpha(320, 359), 255);
   EXPECT_EQ(shell.alpha(320, 0), 255);
   EXPECT_EQ(shell.alpha(636, 356), 255) << "size gadget";
-  const PngFacts shellPng = readPngFacts(shellWindowPng, shellWindowPngSize);
-  EXPECT_EQ(shellPng.transparency[0], 0);
-  EXPECT_GT(shellPng.palette[0], 2 * shellPng.palette[1]) << "entry 0 is a dark red";
-  EXPECT_LT(shellPng.palette[0], 160);
+  const PngFacts shellFacts = readPngFacts(shellWindowPng, shellWindowPngSize);
+  ASSERT_EQ(shellFacts.transparency.size(), 1u);
+  EXPECT_EQ(shellFacts.transparency[0], 0);
+  EXPECT_GT(shellFacts.palette[0], 2 * shellFacts.palette[1]) << "entry 0 is a dark red";
+  EXPECT_LT(shellFacts.palette[0], 160);
 }
 
 TEST(EmbeddedImages, LogoHasAClearSurroundAndItsGlowLiesOnTheStone) {

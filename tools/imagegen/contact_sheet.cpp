@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/texts.h"
 #include "tools/imagegen/png_out.h"
 #include "tools/imagegen/small_font_glyphs.h"
 
@@ -64,6 +65,48 @@ void label(Sheet& s, int x, int y, const std::string& text) {
   }
 }
 
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> rgba;
+  const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * w + x) * 4]; }
+};
+
+// Draws `p` at (x, y) magnified `scale` times, modulated by `tint` and blended by its alpha.
+void blit(Sheet& s, const Picture& p, int x, int y, int scale, const float* tint, int srcX = 0, int srcY = 0,
+          int srcW = -1, int srcH = -1) {
+  if (srcW < 0) srcW = p.w, srcH = p.h;
+  for (int sy = 0; sy < srcH * scale; ++sy) {
+    for (int sx = 0; sx < srcW * scale; ++sx) {
+      const std::uint8_t* t = p.at(srcX + sx / scale, srcY + sy / scale);
+      const std::uint8_t c[3] = {static_cast<std::uint8_t>(t[0] * tint[0]), static_cast<std::uint8_t>(t[1] * tint[1]),
+                                 static_cast<std::uint8_t>(t[2] * tint[2])};
+      put(s, x + sx, y + sy, c, t[3] / 255.0f);
+    }
+  }
+}
+
+// The boot screen once typing has finished: desktop, shell window, the typed lines, the cursor
+// and the pointer at rest, placed as the scene places them.
+void bootScreenMock(Sheet& s, int x, int y, const Picture& shell, const Picture& font, const Picture& pointer) {
+  const std::uint8_t desktop[3] = {51, 85, 119};
+  for (int py = 0; py < 480; ++py) {
+    for (int px = 0; px < 640; ++px) put(s, x + px, y + py, desktop, 1);
+  }
+  const float tint[3] = {211 / 255.0f, 239 / 255.0f, 244 / 255.0f};
+  blit(s, shell, x, y + 20, 1, tint);
+  for (int row = 0; row < bootTextLineCount; ++row) {
+    for (int i = 0; bootTextLines[row][i]; ++i) {
+      const int glyph = static_cast<unsigned char>(bootTextLines[row][i]) - 32;
+      blit(s, font, x + 10 + 8 * i, y + 47 + 16 * row, 1, tint, (glyph % 32) * 8, (glyph / 32) * 16, 8, 16);
+    }
+  }
+  const std::uint8_t cursor[3] = {255, 128, 0};
+  for (int py = 0; py < 18; ++py) {
+    for (int px = 0; px < 10; ++px) put(s, x + 10 + px, y + 47 + 288 + py, cursor, 1);
+  }
+  blit(s, pointer, x + 600, y + 240, 2, tint);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +152,8 @@ int main(int argc, char** argv) {
     x += sw + margin;
     rowHeight = std::max(rowHeight, sh);
   }
-  Sheet sheet{sheetWidth, y + rowHeight + margin, {}};
+  const int mockY = y + rowHeight + margin;
+  Sheet sheet{sheetWidth, mockY + labelHeight + 480 + margin, {}};
   sheet.rgba.assign(static_cast<std::size_t>(sheet.width) * sheet.height * 4, 255);
   for (std::size_t i = 0; i < sheet.rgba.size(); i += 4) {
     sheet.rgba[i] = 24;
@@ -140,5 +184,14 @@ int main(int argc, char** argv) {
       }
     }
   }
+  auto picture = [&](const char* file) {
+    for (const Placed& p : placed) {
+      if (std::string(p.entry->file) == file) return Picture{p.w, p.h, p.pixels};
+    }
+    return Picture{};
+  };
+  label(sheet, margin, mockY, "boot screen with the typed text, as the scene shows it");
+  bootScreenMock(sheet, margin, mockY + labelHeight, picture("shell_window.png"), picture("small_font.png"),
+                 picture("pointer.png"));
   return writePngRgba(argv[2], sheet.width, sheet.height, sheet.rgba) ? 0 : 1;
 }
