@@ -54,14 +54,16 @@ void warmUpPrograms() {
   drawWarmUpQuad(true);
   glDisable(GL_BLEND);
 
-  // CRT: the window, reading the wall picture. The window is not shown yet and every frame
-  // clears it first.
+  // CRT: the window, reading the wall picture, with multisampling off as the main scene leaves
+  // it. The window is not shown yet and every frame clears it first.
   attachToFlatTarget(r.cubeViewTexture);
   gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, r.wallTexture);
+  glDisable(GL_MULTISAMPLE);
   gl.glUseProgram(r.crtProgram);
   drawWarmUpQuad(false);
   gl.glUseProgram(0);
+  glEnable(GL_MULTISAMPLE);
 
   glFinish();
 
