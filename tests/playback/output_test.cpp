@@ -150,6 +150,25 @@ TEST_F(Output, ChannelZeroInstrumentFollowsTheHeardRow) {
   }
 }
 
+// The song asked about need not be the one playing: a row it does not have reads as no instrument.
+TEST_F(Output, ChannelZeroInstrumentOfAnotherSongStaysInsideItsPatterns) {
+  XmSong shortDescription = melodySong(125, 1);
+  for (XmPattern& pattern : shortDescription.patterns) {
+    pattern.rows = 4;
+    pattern.cells.resize(4 * shortDescription.channels);
+  }
+  std::vector<uint8_t> shortImage = writeXm(shortDescription);
+  Module* shortSong = loadSongImage(shortImage);
+  ASSERT_NE(shortSong, nullptr);
+  useSong(melodySong(125, 1));
+  ASSERT_TRUE(playModule(song));
+  playMemoryAudioDevice(884 * 12);
+  waitForMixingThread();
+  ASSERT_GE(getModuleRow(song), 4);
+  EXPECT_EQ(getChannel0Instrument(shortSong), 0);
+  freeModule(shortSong);
+}
+
 TEST_F(Output, AFailedDeviceOpenLeavesZeroRecordsUntilTheNextStop) {
   setMemoryAudioDeviceOpenFails(true);
   EXPECT_FALSE(playModule(song));
