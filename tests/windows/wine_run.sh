@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Runs the Windows executable under Wine on the current X display and checks one short session:
-# the fullscreen question answered "No" by a key press, the window's caption and 640x480 client
-# area, silence before the music starts at 13.7 s and sound after, Escape ending the program with
-# exit code 0 about three seconds later, and the debugger-channel lines of start-up.
+# Runs the Windows executable under Wine on the current X display, in a fresh prefix, twice.
+# First session: the fullscreen question answered "No" by a key press, the window's caption and
+# 640x480 client area, silence before the music starts at 13.7 s and sound after, Escape ending
+# the program with exit code 0 about three seconds later, and the debugger-channel lines of
+# start-up. Second session: "Yes" on a display that offers no 640x480 mode gives the
+# "Fullscreen error" box and the same window; a close request (Alt+F4) ends it like Escape.
 # Usage: wine_run.sh EXE WORKDIR
 set -uo pipefail
 exe=$1
 work=$2
 caption='Orvandel Skyline? - TALVERa'
+captionPattern='^Orvandel Skyline\? - TALVERa$'
+questionPattern='^Start Fullscreen\?$'
 
+log=""
 fail() {
   echo "FAIL: $*" >&2
-  [ -f "$work/debug.log" ] && { echo "--- last debug lines:" >&2; grep -v ':fixme:' "$work/debug.log" | tail -20 >&2; }
+  if [ -n "$log" ] && [ -f "$log" ]; then
+    echo "--- last lines of $log:" >&2
+    grep -v ':fixme:' "$log" | tail -20 >&2
+  fi
   exit 1
 }
 [ -n "${DISPLAY:-}" ] || fail "no X display (run under xvfb-run)"
@@ -23,7 +31,7 @@ mkdir -p "$work/home"
 export WINEPREFIX="$work/prefix" WINEARCH=win32
 # No Mono or Gecko installers: their dialogs would wait for a user.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# ALSA into a file: the null device consumes the PCM and out.raw keeps a copy.
+# ALSA into a file: the null device consumes the PCM and the file keeps a copy.
 export HOME="$work/home"
 audio="$work/out.raw"
 cat >"$HOME/.asoundrc" <<ASOUND
@@ -39,22 +47,59 @@ cleanup() {
 trap cleanup EXIT
 
 now() { date +%s.%N; }
-# seconds between two readings, as a decimal
-since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
+# seconds from reading $1 to now, as a decimal
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+# sleepUntil READING SECONDS: sleeps until SECONDS after READING
+sleepUntil() { sleep "$(awk -v a="$1" -v b="$(now)" -v s="$2" 'BEGIN { d = a + s - b; print (d > 0 ? d : 0) }')"; }
+running() { kill -0 "$demoPid" 2>/dev/null; }
+
 # waitWindow REGEX SECONDS: prints the X window id once a window of this program with a name
 # matching REGEX exists. Wine names the X class after the executable, which tells our windows
 # from those of tests running beside this one on the same display.
 waitWindow() {
-  local deadline=$(( $(date +%s) + $2 )) id
+  local deadline=$(($(date +%s) + $2)) id
   while [ "$(date +%s)" -lt "$deadline" ]; do
     for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
       xprop -id "$id" WM_CLASS 2>/dev/null | grep -qF '"orvandel-skyline.exe"' && { echo "$id"; return 0; }
     done
-    [ -n "$demoPid" ] && ! kill -0 "$demoPid" 2>/dev/null && return 1
+    [ -n "$demoPid" ] && ! running && return 1
     sleep 0.2
   done
   return 1
 }
+
+# answerBox BOXPATTERN KEY NEXTPATTERN: presses KEY in the box until a window matching
+# NEXTPATTERN shows, and prints that window's id. Key events go to the box itself, so windows of
+# tests running beside this one cannot take them; Wine may still be replacing the box's X window
+# when it is first seen, so the key is repeated while the box stays.
+answerBox() {
+  local box next
+  box=$(waitWindow "$1" 60) || return 1
+  for _ in 1 2 3 4 5; do
+    xdotool key --window "$box" "$2" 2>/dev/null
+    next=$(waitWindow "$3" 5) && { echo "$next"; return 0; }
+    box=$(waitWindow "$1" 1) || break
+  done
+  waitWindow "$3" 60
+}
+
+clientSize() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+
+# endsAfterQuit READING: waits for the program and checks it ended with 0 about 3 s after READING.
+endsAfterQuit() {
+  wait "$demoPid"
+  local code=$? took
+  demoPid=""
+  took=$(since "$1")
+  echo "exit code $code, $took s after the quit request"
+  [ "$code" -eq 0 ] || fail "exit code $code"
+  # 3 s of exit screen; Wine without a window manager adds up to about two seconds of teardown.
+  awk -v t="$took" 'BEGIN { exit !(t >= 2.9 && t <= 8) }' || fail "ended $took s after the quit request, not about 3 s"
+}
+
+# The texts of the message boxes shown, one a line, from Wine's message-box trace.
+boxTexts() { sed -n 's/.*:msgbox:MSGBOX_OnInit L"\(.*\)"$/\1/p' "$1"; }
+
 # silentOrAbsent FILE: true when the file is missing or holds only zero bytes
 silentOrAbsent() { [ ! -s "$1" ] || cmp -s -n "$(stat -c %s "$1")" "$1" /dev/zero; }
 audible() { [ -s "$1" ] && ! cmp -s -n "$(stat -c %s "$1")" "$1" /dev/zero; }
@@ -63,59 +108,61 @@ echo "creating the Wine prefix"
 start=$(now)
 wine wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed"
 wineserver -w
-echo "prefix ready after $(since "$start" "$(now)") s"
+echo "prefix ready after $(since "$start") s"
 
-WINEDEBUG=+debugstr wine "$exe" >"$work/stdout.log" 2>"$work/debug.log" &
+echo "--- windowed session"
+log="$work/windowed.log"
+WINEDEBUG=+debugstr,+msgbox wine "$exe" >"$work/windowed.stdout" 2>"$log" &
 demoPid=$!
-
-box=$(waitWindow '^Start Fullscreen\?$' 60) || fail "the fullscreen question did not appear"
-# Key events go to the box itself, so windows of tests running beside this one cannot take them.
-# Wine may still be replacing the box's X window when it is first seen, so the answer is repeated
-# until the question is gone.
-for attempt in 1 2 3 4 5; do
-  xdotool key --window "$box" n 2>/dev/null
-  window=$(waitWindow '^Orvandel Skyline\? - TALVERa$' 5) && break
-  box=$(waitWindow '^Start Fullscreen\?$' 5) || break
-done
-[ -n "${window:-}" ] || window=$(waitWindow '^Orvandel Skyline\? - TALVERa$' 60) ||
-  fail "no window captioned '$caption' after answering No"
+window=$(answerBox "$questionPattern" n "$captionPattern") || fail "no window captioned '$caption' after answering No"
 shown=$(now)
-geometry=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-[ "$geometry" = "640x480" ] || fail "client area is $geometry, not 640x480"
-echo "window $window '$caption' $geometry"
+[ "$(clientSize "$window")" = "640x480" ] || fail "client area is $(clientSize "$window"), not 640x480"
+echo "window $window '$caption' 640x480"
 
 # The music starts at 13.7 s of demo time, which begins just before the window is shown.
-sleep "$(awk -v t="$(since "$shown" "$(now)")" 'BEGIN { d = 11 - t; print (d > 0 ? d : 0) }')"
-kill -0 "$demoPid" 2>/dev/null || fail "the program ended on its own"
+sleepUntil "$shown" 11
+running || fail "the program ended on its own"
 silentOrAbsent "$audio" || fail "sound before the music start at 13.7 s"
-echo "silent at $(since "$shown" "$(now)") s"
-
+echo "silent at $(since "$shown") s"
 while ! audible "$audio"; do
-  kill -0 "$demoPid" 2>/dev/null || fail "the program ended on its own"
-  [ "$(awk -v t="$(since "$shown" "$(now)")" 'BEGIN { print (t > 30) }')" = 1 ] && fail "no sound by 30 s"
+  running || fail "the program ended on its own"
+  awk -v t="$(since "$shown")" 'BEGIN { exit !(t > 30) }' && fail "no sound by 30 s"
   sleep 0.5
 done
-echo "sound at $(since "$shown" "$(now)") s"
-sleep "$(awk -v t="$(since "$shown" "$(now)")" 'BEGIN { d = 15.5 - t; print (d > 0 ? d : 0) }')"
-kill -0 "$demoPid" 2>/dev/null || fail "the program ended on its own"
+echo "sound at $(since "$shown") s"
+sleepUntil "$shown" 15.5
+running || fail "the program ended on its own"
 
 xdotool key --window "$window" Escape 2>/dev/null
-escaped=$(now)
-wait "$demoPid"
-code=$?
-demoPid=""
-took=$(since "$escaped" "$(now)")
-echo "exit code $code, $took s after Escape"
-[ "$code" -eq 0 ] || fail "exit code $code"
-# 3 s of exit screen; Wine without a window manager adds up to about two seconds of teardown.
-awk -v t="$took" 'BEGIN { exit !(t >= 2.9 && t <= 8) }' || fail "ended $took s after Escape, not about 3 s"
+endsAfterQuit "$(now)"
 
+[ "$(boxTexts "$log")" = "Would You Like to Start in Fullscreen?" ] || fail "boxes shown: $(boxTexts "$log")"
 # Debugger channel: the start-up lines in their order.
-grep -o 'OutputDebugStringA ".*"' "$work/debug.log" | sed 's/^OutputDebugStringA //' >"$work/debugstr.txt"
+grep -o 'OutputDebugStringA ".*"' "$log" | sed 's/^OutputDebugStringA //' >"$work/debugstr.txt"
 count=$(grep -cxF '"WGL_EXT_swap_control supported.\n"' "$work/debugstr.txt")
 [ "$count" -eq 2 ] || fail "the swap-control line came $count times, not twice"
 expected=('"WGL_EXT_swap_control supported.\n"' '"WGL_EXT_swap_control supported.\n"' '"cube"' '"fxaa"'
   '"background"' '"crt"' '"FBO COMPLETE.\n"')
 order=$(grep -xF -f <(printf '%s\n' "${expected[@]}") "$work/debugstr.txt" | head -${#expected[@]} | tr '\n' ' ')
 [ "$order" = "$(printf '%s ' "${expected[@]}")" ] || fail "debugger lines were: $order"
+
+echo "--- fullscreen refused"
+log="$work/fullscreen.log"
+desktop=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+WINEDEBUG=+msgbox wine "$exe" >"$work/fullscreen.stdout" 2>"$log" &
+demoPid=$!
+# The test display has no 640x480 mode, so the switch fails and the program goes on windowed.
+answerBox "$questionPattern" y '^Error$' >/dev/null || fail "no error box after answering Yes"
+window=$(answerBox '^Error$' Return "$captionPattern") || fail "no window after the fullscreen error"
+[ "$(clientSize "$window")" = "640x480" ] || fail "client area is $(clientSize "$window"), not 640x480"
+expectedBoxes=$(printf '%s\n' "Would You Like to Start in Fullscreen?" "Fullscreen error")
+[ "$(boxTexts "$log")" = "$expectedBoxes" ] || fail "boxes shown: $(boxTexts "$log")"
+sleep 1
+# A close request from the system menu's accelerator is a quit request; the window stays.
+xdotool key --window "$window" alt+F4 2>/dev/null
+closed=$(now)
+sleep 1.5
+xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' || fail "the window went at once on a close request"
+endsAfterQuit "$closed"
+[ "$(xdpyinfo | awk '/dimensions:/ { print $2 }')" = "$desktop" ] || fail "the desktop mode changed"
 echo "PASS"
