@@ -107,6 +107,35 @@ void bootScreenMock(Sheet& s, int x, int y, const Picture& shell, const Picture&
   blit(s, pointer, x + 600, y + 240, 2, tint);
 }
 
+// The title and a greeting page at rest in the big font, over the main scene's dark band: the
+// part of the screen from (0, 230) that is `width` pixels wide and 150 tall.
+void mainTextMock(Sheet& s, int x, int y, int width, const Picture& font, int page) {
+  const std::uint8_t band[3] = {20, 34, 38};
+  for (int py = 0; py < 150; ++py) {
+    for (int px = 0; px < width; ++px) put(s, x + px, y + py, band, 1);
+  }
+  const float colour[3] = {211 / 255.0f, 239 / 255.0f, 244 / 255.0f};
+  auto glyph = [&](char c, int gx, int gy) {
+    const int index = static_cast<unsigned char>(c) - 32;
+    if (gx + 18 > width) return;
+    blit(s, font, x + gx, y + gy - 230, 1, colour, (index % 26) * 18, (index / 26) * 18, 18, 18);
+  };
+  int sum = 0;
+  for (int i = 0; i < 17; ++i) sum += glyphAdvance[titleText[i] - 32];
+  int gx = 320 - sum / 2;
+  for (int i = 0; i < 17; ++i) {
+    glyph(titleText[i], gx, 240);
+    gx += glyphAdvance[titleText[i] - 32];
+  }
+  for (int line = 0; line < 6; ++line) {
+    gx = 24;
+    for (const char* c = greetingPages[page][line]; *c; ++c) {
+      glyph(*c, gx, 278 + 16 * line);
+      gx += glyphAdvance[*c - 32];
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,5 +222,10 @@ int main(int argc, char** argv) {
   label(sheet, margin, mockY, "boot screen with the typed text, as the scene shows it");
   bootScreenMock(sheet, margin, mockY + labelHeight, picture("shell_window.png"), picture("small_font.png"),
                  picture("pointer.png"));
+  const int textX = margin + 640 + margin;
+  const int textWidth = sheetWidth - textX - margin;
+  label(sheet, textX, mockY, "title and greeting pages 0 and 3");
+  mainTextMock(sheet, textX, mockY + labelHeight, textWidth, picture("big_font.png"), 0);
+  mainTextMock(sheet, textX, mockY + labelHeight + 150 + margin, textWidth, picture("big_font.png"), 3);
   return writePngRgba(argv[2], sheet.width, sheet.height, sheet.rgba) ? 0 : 1;
 }

@@ -61,6 +61,27 @@ int inkWidthFor(int code) {
   return right - inkLeft + 1;
 }
 
+// The outline face's "1" has a wide foot that cannot be squeezed into its 5-pixel advance
+// without fading, so the atlas has a hand-set one: 4 columns x 11 rows of coverage, ' ' clear,
+// '.' faint, '+' half, '#' solid.
+const char* const narrowOne[11] = {
+    " +#+", "+###", "#+##", " .##", "  ##", "  ##", "  ##", "  ##", "  ##", "  ##", "  ##",
+};
+
+GlyphImage handSetOne() {
+  GlyphImage g;
+  g.width = 4;
+  g.height = 11;
+  g.top = 11;
+  for (const char* row : narrowOne) {
+    for (int x = 0; x < 4; ++x) {
+      const char c = row[x];
+      g.coverage.push_back(c == '#' ? 255 : c == '+' ? 150 : c == '.' ? 70 : 0);
+    }
+  }
+  return g;
+}
+
 }  // namespace
 
 bool writeBigFont(const std::string& dir) {
@@ -73,15 +94,16 @@ bool writeBigFont(const std::string& dir) {
     const unsigned shape = (code >= 'a' && code <= 'z') ? static_cast<unsigned>(code - 32) : static_cast<unsigned>(code);
     // A lower-case code takes the capital's rendering even where its own advance is wider ("i"),
     // so that both show the same shape.
-    const int maxWidth = std::min(inkWidthFor(code), inkWidthFor(static_cast<int>(shape)));
+    const int columns = inkWidthFor(code);
+    const int maxWidth = std::min(columns, inkWidthFor(static_cast<int>(shape)));
     const int maxHeight = inkBottom - inkTop + 1;
-    const GlyphImage g = fittedGlyph(font, shape, maxWidth, maxHeight);
+    const GlyphImage g = code == '1' ? handSetOne() : fittedGlyph(font, shape, maxWidth, maxHeight);
     const InkBox box = inkBox(g);
     if (box.right < box.left) continue;
     const int w = box.right - box.left + 1;
     // Centre the ink in the glyph's columns; sit it on the baseline, moved only as far as it must
     // go to stay inside the rows.
-    const int dx = inkLeft + (maxWidth - w) / 2 - box.left;
+    const int dx = inkLeft + (columns - w) / 2 - box.left;
     constexpr int baseline = 17;
     int dy = baseline - g.top;
     dy = std::min(dy, inkBottom - box.bottom);
