@@ -78,7 +78,7 @@ TEST(BootText, ThirteenthLogoRowEndsWithASignature) {
   EXPECT_NE(row.substr(0, lastBlank).find_first_not_of(' '), std::string::npos) << "art before the signature";
 }
 
-TEST(Title, IsSeventeenCharactersCentredByTheirAdvances) {
+TEST(TitleText, IsSeventeenCharactersCentredByTheirAdvances) {
   EXPECT_STREQ(titleText, "orvandel skyline?");
   int sum = 0;
   for (int i = 0; i < 17; ++i) sum += glyphAdvance[titleText[i] - 32];
@@ -135,7 +135,7 @@ TEST(GreetingPages, PagesHaveTheirForms) {
   }
 }
 
-TEST(ExitScreen, LinesAreExact) {
+TEST(ExitScreenText, LinesAreExact) {
   EXPECT_STREQ(exitFailureLine, " Software Failure.       Press left mouse button to continue.");
   EXPECT_EQ(std::strlen(exitFailureLine), 61u);
   EXPECT_STREQ(exitMeditationLine, "              Guru Meditation #0100000C.00FE800             ");
