@@ -1,5 +1,6 @@
 // songc: compiles the text score into the song's module file, synthesizing every sample.
-//   songc SCORE_DIR OUT.xm [--report]
+//   songc SCORE_DIR OUT.xm [--report] [--only CHANNEL,CHANNEL...]
+// --only empties every other channel: for listening to parts on their own.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,12 +15,31 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: songc SCORE_DIR OUT.xm [--report]\n");
+    std::fprintf(stderr, "usage: songc SCORE_DIR OUT.xm [--report] [--only CHANNEL,CHANNEL...]\n");
     return 2;
   }
-  bool report = argc > 3 && std::strcmp(argv[3], "--report") == 0;
+  bool report = false;
+  std::string only;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--report") == 0) {
+      report = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = "," + std::string(argv[++i]) + ",";
+    } else {
+      std::fprintf(stderr, "songc: unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
   try {
     Score score = parseScore(argv[1]);
+    if (!only.empty()) {
+      // Speed changes stay wherever they are, so the muted song keeps its timing.
+      for (PatternDef& pattern : score.patterns)
+        for (size_t c = 0; c < 8; ++c) {
+          if (only.find("," + score.channelNames[c] + ",") != std::string::npos) continue;
+          for (Cell& cell : pattern.channels[c]) cell = cell.effect == 15 ? Cell{0, 0, 0, 15, cell.parameter} : Cell{};
+        }
+    }
     std::vector<RenderedSample> samples;
     for (const InstrumentDef& inst : score.instruments) {
       samples.push_back(renderInstrument(inst));
