@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -28,7 +29,8 @@ uint32_t le32(const std::vector<unsigned char>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
 }
 
-std::string tempPath(const char* name) { return ::testing::TempDir() + name; }
+// Test processes run side by side, so every name carries the process id.
+std::string tempPath(const char* name) { return ::testing::TempDir() + std::to_string(getpid()) + "_" + name; }
 
 TEST(WavWriter, WritesACanonicalStereo16BitHeaderAndLittleEndianData) {
   const int16_t frames[] = {1, -1, 0x1234, -32768, 32767, 0};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,10 @@ struct RunResult {
   std::string errors;
 };
 
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + "xmrender_" + name; }
+// Test processes run side by side, so every name carries the process id.
+std::string tempPath(const std::string& name) {
+  return ::testing::TempDir() + "xmrender_" + std::to_string(getpid()) + "_" + name;
+}
 
 std::vector<unsigned char> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
