@@ -47,6 +47,18 @@ void drawSmallText(IndexCanvas& c, int x, int y, const std::string& text, std::u
 
 using Shape = std::function<bool(float x, float y)>;
 
+// Paints the inside rim of a shape on its lower right side, where a light from the upper left
+// leaves it in shade.
+void shadeRim(IndexCanvas& c, const Shape& inside, int depth, std::uint8_t from, std::uint8_t to) {
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      std::uint8_t& cell = c.v[y * c.width + x];
+      if (cell != from || !inside(x + 0.5f, y + 0.5f)) continue;
+      if (!inside(x + depth + 0.5f, y + depth + 0.5f)) cell = to;
+    }
+  }
+}
+
 // Fills a shape and rings it with a one-pixel outline, painted over what lies beneath.
 void paintShape(IndexCanvas& c, const Shape& inside, std::uint8_t fill, std::uint8_t outline) {
   auto in = [&](int x, int y) { return inside(x + 0.5f, y + 0.5f); };
@@ -158,7 +170,9 @@ bool writeDiskHand(const std::string& dir) {
   // cuff at the bottom.
   const Shape palm = roundedRect(30, 80, 104, 118, 16);
   const Shape thumb = capsule(38, 94, 60, 72, 7.5f);
-  paintShape(c, [&](float x, float y) { return palm(x, y) || thumb(x, y); }, white, black);
+  const Shape hand = [&](float x, float y) { return palm(x, y) || thumb(x, y); };
+  paintShape(c, hand, white, black);
+  shadeRim(c, hand, 3, white, grey);
   paintShape(c, ellipse(57, 74, 4.5f, 3.5f, -0.8f), white, grey);
   for (int i = 0; i < 3; ++i) fillRect(c, 80, 92 + i * 6, 96, 93 + i * 6, grey);
   paintShape(c, roundedRect(34, 112, 100, 133, 3), blue, black);
