@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tools/songc/dsp_math.h"
 #include "tools/songc/score_parser.h"
 #include "tools/songc/synth.h"
@@ -21,9 +23,7 @@ std::vector<char> readAll(const std::filesystem::path& path) {
 }
 
 std::filesystem::path freshDir(const std::string& name) {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                "-" + std::to_string(std::rand()));
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

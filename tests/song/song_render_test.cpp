@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 // The 16-bit frames of a canonical WAV file written by xmrender.
 std::vector<int16_t> readWavSamples(const std::filesystem::path& path) {
@@ -33,7 +35,7 @@ std::vector<int16_t> readWavSamples(const std::filesystem::path& path) {
 }  // namespace
 
 TEST(SongRender, PeaksBelowMinusOneDecibelWithoutClippingAtAListeningLevel) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("song-render-" + std::to_string(std::rand()));
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("song-render-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::path wav = dir / "song.wav";
   std::string command = std::string("\"") + XMRENDER + "\" \"" + SONG_FILE + "\" \"" + wav.string() + "\" > /dev/null";
