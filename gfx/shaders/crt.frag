@@ -4,6 +4,9 @@ uniform sampler2D iChannel0;
 uniform float time;
 uniform float kick;
 
+/* pnoise(0.4 time, 0.8 time), the same for every pixel, from the vertex stage. */
+varying float colourShiftNoise;
+
 const vec2 resolution = vec2(640.0, 480.0);
 
 float scanline(vec2 uv) {
@@ -51,7 +54,7 @@ float vignette(vec2 uv) {
 void main() {
   vec2 uv = gl_FragCoord.xy / resolution;
   vec2 crtUv = crt(uv, 2.0);
-  float r = pnoise(vec2(0.4 * time, 0.8 * time));
+  float r = colourShiftNoise;
   float shift = 0.2 * r + 2.0 * kick;
   float red = texture2D(iChannel0, crt(colorshift(uv, 0.025, shift), 2.0)).r;
   float green = texture2D(iChannel0, crt(colorshift(uv, 0.01, shift), 2.0)).g;

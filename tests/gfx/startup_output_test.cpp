@@ -116,6 +116,8 @@ TEST(GraphicsStartup, FillsEveryResourceAndLeavesTheFirstFrameState) {
                              r.cubeNeonLocation,       r.cubeMoveLocation,       r.backgroundTimeLocation,
                              r.backgroundKickLocation, r.crtTimeLocation,        r.crtKickLocation};
   for (GLint location : locations) EXPECT_GE(location, 0);
+  // The shared vertex stage reads time for the CRT only; the anti-aliasing program gains no uniform.
+  EXPECT_EQ(glEntryPoints.glGetUniformLocation(r.fxaaProgram, "time"), -1);
 
   GLint value = -1;
   glGetIntegerv(GL_CURRENT_PROGRAM, &value);
