@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DEMO_MIXER_AVX2 1
+#endif
 
 namespace {
 
@@ -75,11 +79,89 @@ uint64_t mixConstant(const int16_t* s, uint64_t pos, uint64_t step, int32_t coun
   return advance<forward>(last, step);
 }
 
+#if defined(DEMO_MIXER_AVX2)
+// mixConstant four frames at a time for processors with AVX2: the same operations on the same
+// values, so the same bits; chosen at run time.
+template <bool forward>
+__attribute__((target("avx2"))) uint64_t mixConstantAvx2(const int16_t* s, uint64_t pos, uint64_t step,
+                                                         int32_t count, double gainLeft, double gainRight,
+                                                         float* dst) {
+  uint64_t even = pos & ~uint64_t{1};
+  uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
+  if (count <= 0) return pos;
+  auto lane = [&](uint64_t k) { return static_cast<long long>(forward ? even + k * delta : even - k * delta); };
+  __m256i lanes = _mm256_set_epi64x(lane(3), lane(2), lane(1), lane(0));
+  const __m256i stride = _mm256_set1_epi64x(static_cast<long long>(4 * delta));
+  const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);  // fractions low, integer parts high
+  const __m256d gains = _mm256_setr_pd(gainLeft, gainRight, gainLeft, gainRight);
+  const __m256d scale = _mm256_set1_pd(2147483648.0);  // 2^31
+  const __m128i fractionMask = _mm_set1_epi32(0x7FFFFFFF);
+  int32_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    __m256i parts = _mm256_permutevar8x32_epi32(lanes, split);
+    __m128i fraction = _mm_and_si128(_mm_srli_epi32(_mm256_castsi256_si128(parts), 1), fractionMask);
+    __m128i index = _mm256_extracti128_si256(parts, 1);
+    __m128i pairs = _mm_i32gather_epi32(reinterpret_cast<const int*>(s), index, 2);  // s[i] and s[i + 1]
+    __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+    __m128i diff = _mm_sub_epi32(_mm_srai_epi32(pairs, 16), s0);
+    __m256d v = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(s0), scale),
+                              _mm256_mul_pd(_mm256_cvtepi32_pd(fraction), _mm256_cvtepi32_pd(diff)));
+    __m256d v01 = _mm256_permute4x64_pd(v, 0x50);
+    __m256d v23 = _mm256_permute4x64_pd(v, 0xFA);
+    float* d = dst + 2 * k;
+    __m128 r01 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(d)), _mm256_mul_pd(v01, gains)));
+    __m128 r23 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(d + 4)), _mm256_mul_pd(v23, gains)));
+    _mm_storeu_ps(d, r01);
+    _mm_storeu_ps(d + 4, r23);
+    lanes = forward ? _mm256_add_epi64(lanes, stride) : _mm256_sub_epi64(lanes, stride);
+  }
+  even = static_cast<uint64_t>(lane(static_cast<uint64_t>(k)));
+  for (; k < count; ++k) {
+    double v = static_cast<double>(interpolated(s, even));
+    dst[2 * k] = static_cast<float>(dst[2 * k] + v * gainLeft);
+    dst[2 * k + 1] = static_cast<float>(dst[2 * k + 1] + v * gainRight);
+    even = forward ? even + delta : even - delta;
+  }
+  uint64_t last = forward ? even - delta : even + delta;
+  return advance<forward>(last, step);
+}
+
+const bool haveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+// Moves the position over count frames without mixing: a voice at volume 0 without a ramp adds
+// only zeros, so only where it ends up matters.
+template <bool forward>
+uint64_t skipFrames(uint64_t pos, uint64_t step, int32_t count) {
+  if (count <= 0) return pos;
+  uint64_t even = pos & ~uint64_t{1};
+  uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
+  uint64_t frames = static_cast<uint64_t>(count - 1);
+  uint64_t last = forward ? even + frames * delta : even - frames * delta;
+  return advance<forward>(last, step);
+}
+
 // Mixes count frames while the gains move by the ramp steps; returns the new position and leaves
 // the gains reached after the last frame in gainLeft and gainRight.
 template <bool forward>
 uint64_t mixRamp(const int16_t* s, uint64_t pos, uint64_t step, int32_t count, double& gainLeft,
                  double& gainRight, double stepLeft, double stepRight, float* dst) {
+#if defined(__SSE2__)
+  // Both gains ride in one register; every lane does what the scalar loop below does.
+  __m128d gains = _mm_set_pd(gainRight, gainLeft);
+  const __m128d steps = _mm_set_pd(stepRight, stepLeft);
+  for (int32_t k = 0; k < count; ++k) {
+    double v = static_cast<double>(interpolated(s, pos)) * fractionScale;
+    __m128i* frame = reinterpret_cast<__m128i*>(dst + 2 * k);
+    __m128 old = _mm_castsi128_ps(_mm_loadl_epi64(frame));
+    __m128d sum = _mm_add_pd(_mm_cvtps_pd(old), _mm_mul_pd(_mm_set1_pd(v), gains));
+    _mm_storel_epi64(frame, _mm_castps_si128(_mm_cvtpd_ps(sum)));
+    gains = _mm_add_pd(gains, steps);
+    pos = advance<forward>(pos, step);
+  }
+  gainLeft = _mm_cvtsd_f64(gains);
+  gainRight = _mm_cvtsd_f64(_mm_unpackhi_pd(gains, gains));
+#else
   for (int32_t k = 0; k < count; ++k) {
     double v = static_cast<double>(interpolated(s, pos)) * fractionScale;
     dst[2 * k] = static_cast<float>(dst[2 * k] + v * gainLeft);
@@ -88,6 +170,7 @@ uint64_t mixRamp(const int16_t* s, uint64_t pos, uint64_t step, int32_t count, d
     gainRight += stepRight;
     pos = advance<forward>(pos, step);
   }
+#endif
   return pos;
 }
 
@@ -188,11 +271,21 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
         v->rampedLeft = v->leftVolume * 256;
         v->rampedRight = v->rightVolume * 256;
       }
+    } else if (v->leftVolume == 0 && v->rightVolume == 0) {
+      pos = forward ? skipFrames<true>(pos, v->step, count) : skipFrames<false>(pos, v->step, count);
     } else {
       double gainLeft = static_cast<float>(static_cast<float>(v->leftVolume) * (1.0f / 255.0f)) * fractionScale;
       double gainRight = static_cast<float>(static_cast<float>(v->rightVolume) * (1.0f / 255.0f)) * fractionScale;
-      pos = forward ? mixConstant<true>(sample->data, pos, v->step, count, gainLeft, gainRight, dst)
-                    : mixConstant<false>(sample->data, pos, v->step, count, gainLeft, gainRight, dst);
+#if defined(DEMO_MIXER_AVX2)
+      if (haveAvx2) {
+        pos = forward ? mixConstantAvx2<true>(sample->data, pos, v->step, count, gainLeft, gainRight, dst)
+                      : mixConstantAvx2<false>(sample->data, pos, v->step, count, gainLeft, gainRight, dst);
+      } else
+#endif
+      {
+        pos = forward ? mixConstant<true>(sample->data, pos, v->step, count, gainLeft, gainRight, dst)
+                      : mixConstant<false>(sample->data, pos, v->step, count, gainLeft, gainRight, dst);
+      }
     }
     x = static_cast<int64_t>(pos);
 
