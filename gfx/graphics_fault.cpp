@@ -9,7 +9,8 @@ void (*graphicsFaultBox)(const char* text, const char* caption) = platformMessag
 
 void reportGraphicsFault(const char* text) {
   // Driver logs often end without a line break; the fault starts on a line of its own.
-  const std::string line = "\n" + std::string(text) + "\n";
+  std::string line(1, '\n');
+  line.append(text).push_back('\n');
   debugOutput(line.c_str());
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
