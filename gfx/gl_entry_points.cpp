@@ -16,10 +16,10 @@ bool loadGlEntryPointsWith(void* (*fetch)(const char* name)) {
 
   // Checked only after every fetch, so one report names all that are missing.
   std::string missing;
-#define DEMO_GL_CHECK(type, name)       \
-  if (!glEntryPoints.name) {            \
+#define DEMO_GL_CHECK(type, name)        \
+  if (!glEntryPoints.name) {             \
     if (!missing.empty()) missing += ", "; \
-    missing += #name;                   \
+    missing += #name;                    \
   }
   DEMO_GL_ENTRY_POINTS(DEMO_GL_CHECK)
 #undef DEMO_GL_CHECK
