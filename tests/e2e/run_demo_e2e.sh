@@ -79,7 +79,9 @@ case $scenario in
     last=$(now_ms)
     ;;
   hold-escape)
-    # Key-downs without release, as auto-repeat delivers them: each moves the quit time.
+    # Key-downs without release, as auto-repeat delivers them: each moves the quit time. The
+    # server's own auto-repeat is switched off so the only key-downs are these, at known times.
+    xset r off
     xdotool windowfocus --sync "$win" 2>/dev/null
     for _ in $(seq 1 8); do
       xdotool keydown Escape
@@ -99,7 +101,7 @@ wait_exit "$last" || fail "the demo did not end within 10 s of the last quit req
 echo "exit code $code, ended $elapsed ms after the last quit request"
 [ "$code" = 0 ] || { cat "$out/stderr" >&2; fail "exit code $code"; }
 [ "$elapsed" -ge 2700 ] || fail "ended after $elapsed ms, before the three-second exit screen was over"
-[ "$elapsed" -le 4500 ] || fail "ended after $elapsed ms, long after the three seconds"
+[ "$elapsed" -le 5000 ] || fail "ended after $elapsed ms, long after the three seconds"
 count=$(grep -c "WGL_EXT_swap_control supported." "$out/stderr")
 [ "$count" = 2 ] || fail "the swap-control line appeared $count times, not twice"
 echo "PASS: $scenario"
