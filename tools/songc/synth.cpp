@@ -346,7 +346,7 @@ void applyPost(Params& p, std::vector<double>& out, double rate) {
   for (size_t i = 0; i < out.size() && double(i) < fadeIn; ++i) out[i] *= double(i) / fadeIn;
   double tail = p.num("tail", 0.0) * rate;
   for (size_t i = 0; double(i) < tail && i < out.size(); ++i) out[out.size() - 1 - i] *= double(i) / tail;
-  if (p.num("reverse", 0.0) != 0.0) {
+  if (p.num("reverse", 0.0) != 0.0 && out.size() > 1) {
     for (size_t i = 0, j = out.size() - 1; i < j; ++i, --j) std::swap(out[i], out[j]);
   }
 }
@@ -385,6 +385,7 @@ RenderedSample renderInstrument(const InstrumentDef& inst) {
   double rate = sampleRateFor(inst.baseNote, best);
   double pitch = noteHz(inst.baseNote);
   size_t count = size_t(inst.seconds * rate + 0.5);
+  if (count < 2) throw std::runtime_error(inst.name + ": the sample is shorter than two values");
   std::vector<double> out(count, 0.0);
   uint32_t seed = 2166136261u;
   for (char c : inst.name) seed = (seed ^ uint8_t(c)) * 16777619u;
