@@ -79,17 +79,16 @@ case $scenario in
     last=$(now_ms)
     ;;
   hold-escape)
-    # Key-downs without release, as auto-repeat delivers them: each moves the quit time. The
-    # server's own auto-repeat is switched off so the only key-downs are these, at known times.
+    # A key-down every half second for four seconds, as a held key repeats: each moves the quit
+    # time. The server's own auto-repeat is off so the only key-downs are these, at known times.
     xset r off
     xdotool windowfocus --sync "$win" 2>/dev/null
     for _ in $(seq 1 8); do
-      xdotool keydown Escape
+      xdotool key Escape
+      last=$(now_ms)
       sleep 0.5
-      kill -0 "$pid" 2>/dev/null || fail "the demo ended while Escape was still held"
+      kill -0 "$pid" 2>/dev/null || fail "the demo ended while Escape was still repeating"
     done
-    last=$(now_ms)
-    xdotool keyup Escape
     ;;
   close-window)
     "$send_close_request" "$win" || fail "could not send the close request"
