@@ -81,11 +81,12 @@ uint64_t mixConstant(const int16_t* s, uint64_t pos, uint64_t step, int32_t coun
 
 #if defined(DEMO_MIXER_AVX2)
 // mixConstant four frames at a time for processors with AVX2: the same operations on the same
-// values, so the same bits; chosen at run time.
-template <bool forward>
-__attribute__((target("avx2"))) uint64_t mixConstantAvx2(const int16_t* s, uint64_t pos, uint64_t step,
-                                                         int32_t count, double gainLeft, double gainRight,
-                                                         float* dst) {
+// values, so the same bits; chosen at run time. With ramp set, the gains of frame k come from
+// gainTable[2k] and [2k + 1] (left, right, pre-scaled like the constant gains).
+template <bool forward, bool ramp>
+__attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos, uint64_t step, int32_t count,
+                                                 double gainLeft, double gainRight, const double* gainTable,
+                                                 float* dst) {
   uint64_t even = pos & ~uint64_t{1};
   uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
   if (count <= 0) return pos;
@@ -108,9 +109,11 @@ __attribute__((target("avx2"))) uint64_t mixConstantAvx2(const int16_t* s, uint6
                               _mm256_mul_pd(_mm256_cvtepi32_pd(fraction), _mm256_cvtepi32_pd(diff)));
     __m256d v01 = _mm256_permute4x64_pd(v, 0x50);
     __m256d v23 = _mm256_permute4x64_pd(v, 0xFA);
+    __m256d g01 = ramp ? _mm256_loadu_pd(gainTable + 2 * k) : gains;
+    __m256d g23 = ramp ? _mm256_loadu_pd(gainTable + 2 * k + 4) : gains;
     float* d = dst + 2 * k;
-    __m128 r01 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(d)), _mm256_mul_pd(v01, gains)));
-    __m128 r23 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(d + 4)), _mm256_mul_pd(v23, gains)));
+    __m128 r01 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(d)), _mm256_mul_pd(v01, g01)));
+    __m128 r23 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(d + 4)), _mm256_mul_pd(v23, g23)));
     _mm_storeu_ps(d, r01);
     _mm_storeu_ps(d + 4, r23);
     lanes = forward ? _mm256_add_epi64(lanes, stride) : _mm256_sub_epi64(lanes, stride);
@@ -118,8 +121,10 @@ __attribute__((target("avx2"))) uint64_t mixConstantAvx2(const int16_t* s, uint6
   even = static_cast<uint64_t>(lane(static_cast<uint64_t>(k)));
   for (; k < count; ++k) {
     double v = static_cast<double>(interpolated(s, even));
-    dst[2 * k] = static_cast<float>(dst[2 * k] + v * gainLeft);
-    dst[2 * k + 1] = static_cast<float>(dst[2 * k + 1] + v * gainRight);
+    double left = ramp ? gainTable[2 * k] : gainLeft;
+    double right = ramp ? gainTable[2 * k + 1] : gainRight;
+    dst[2 * k] = static_cast<float>(dst[2 * k] + v * left);
+    dst[2 * k + 1] = static_cast<float>(dst[2 * k + 1] + v * right);
     even = forward ? even + delta : even - delta;
   }
   uint64_t last = forward ? even - delta : even + delta;
@@ -174,8 +179,9 @@ uint64_t mixRamp(const int16_t* s, uint64_t pos, uint64_t step, int32_t count, d
   return pos;
 }
 
-// Frames until the voice reaches the end of its run, or -1 when the boundary is out of reach.
-int64_t framesToBoundary(const Voice* v, int64_t x) {
+// Frames until the voice reaches the end of its run: -1 when the boundary is out of reach of the
+// 24.24 arithmetic, count + 1 when it lies beyond this pass (found without dividing).
+int64_t framesToBoundary(const Voice* v, int64_t x, int32_t count, uint64_t s24, double inverse) {
   const Sample* s = v->sample;
   int64_t distance;
   if (v->direction == 2) {
@@ -187,11 +193,14 @@ int64_t framesToBoundary(const Voice* v, int64_t x) {
   }
   if (distance < 0 || (distance >> 32) >= (int64_t{1} << 24)) return -1;
   uint64_t d = static_cast<uint64_t>(distance) >> 8;
-  uint32_t stepInteger = static_cast<uint32_t>(v->step >> 32);
-  uint32_t stepFraction = static_cast<uint32_t>(v->step);
-  uint64_t s24 = static_cast<uint32_t>((stepInteger << 24) + (stepFraction >> 8));
-  if (s24 == 0) s24 = 1;  // unreachable with the frequency floor; keeps the division defined
-  return static_cast<int64_t>((d + s24 - 1) / s24);
+  if (d > static_cast<uint64_t>(count) * s24) return static_cast<int64_t>(count) + 1;
+  // ceil(d / s24) without a 64-bit division: d < 2^48 is an exact double and the reciprocal is
+  // within a rounding of 1 / s24, so the estimate is off by at most one; one correction each way
+  // makes it exact.
+  uint64_t q = static_cast<uint64_t>(static_cast<double>(d) * inverse);
+  if (q * s24 < d) ++q;
+  else if (q > 0 && (q - 1) * s24 >= d) --q;
+  return static_cast<int64_t>(q);
 }
 
 // Reflects x at the loop ends until it lies inside the loop; returns the new direction. The sums
@@ -217,7 +226,18 @@ int32_t reflect(int64_t& x, int32_t direction, const Sample* s) {
   }
 }
 
+// The step in the 24.24 form of the boundary computation (never 0: the frequency has a floor).
+uint64_t boundaryStep(uint64_t step) {
+  uint32_t stepInteger = static_cast<uint32_t>(step >> 32);
+  uint32_t stepFraction = static_cast<uint32_t>(step);
+  uint64_t s24 = static_cast<uint32_t>((stepInteger << 24) + (stepFraction >> 8));
+  return s24 ? s24 : 1;
+}
+
 void mixVoice(Voice* v, int32_t frameCount, float* out) {
+  // The step does not change within one call, so neither does the divisor of the boundary.
+  const uint64_t s24 = boundaryStep(v->step);
+  const double inverse = 1.0 / static_cast<double>(s24);
   int32_t remaining = frameCount;
   float* dst = out;
   while (remaining > 0) {
@@ -225,7 +245,7 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
     int64_t x = static_cast<int64_t>((static_cast<uint64_t>(v->position) << 32) | v->positionFraction);
     int32_t count = remaining;
     bool ended = false;
-    int64_t frames = framesToBoundary(v, x);
+    int64_t frames = framesToBoundary(v, x, count, s24, inverse);
     if (frames >= 0) {
       if (frames <= count) {
         count = static_cast<int32_t>(frames);
@@ -256,10 +276,29 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
     if (rampFrames > 0) {
       double gainLeft = static_cast<float>(static_cast<float>(v->rampedLeft) * (1.0f / 256.0f) * (1.0f / 255.0f));
       double gainRight = static_cast<float>(static_cast<float>(v->rampedRight) * (1.0f / 256.0f) * (1.0f / 255.0f));
-      pos = forward ? mixRamp<true>(sample->data, pos, v->step, count, gainLeft, gainRight, v->leftRampStep,
-                                    v->rightRampStep, dst)
-                    : mixRamp<false>(sample->data, pos, v->step, count, gainLeft, gainRight, v->leftRampStep,
-                                     v->rightRampStep, dst);
+#if defined(DEMO_MIXER_AVX2)
+      if (haveAvx2) {
+        // The running gains are a serial sum; take them first, then mix four frames at a time.
+        alignas(32) double gainTable[2 * rampLength];
+        __m128d gains = _mm_set_pd(gainRight, gainLeft);
+        const __m128d steps = _mm_set_pd(v->rightRampStep, v->leftRampStep);
+        const __m128d scale = _mm_set1_pd(fractionScale);
+        for (int32_t k = 0; k < count; ++k) {
+          _mm_store_pd(gainTable + 2 * k, _mm_mul_pd(gains, scale));
+          gains = _mm_add_pd(gains, steps);
+        }
+        gainLeft = _mm_cvtsd_f64(gains);
+        gainRight = _mm_cvtsd_f64(_mm_unpackhi_pd(gains, gains));
+        pos = forward ? mixAvx2<true, true>(sample->data, pos, v->step, count, 0, 0, gainTable, dst)
+                      : mixAvx2<false, true>(sample->data, pos, v->step, count, 0, 0, gainTable, dst);
+      } else
+#endif
+      {
+        pos = forward ? mixRamp<true>(sample->data, pos, v->step, count, gainLeft, gainRight, v->leftRampStep,
+                                      v->rightRampStep, dst)
+                      : mixRamp<false>(sample->data, pos, v->step, count, gainLeft, gainRight, v->leftRampStep,
+                                       v->rightRampStep, dst);
+      }
       if (count > 0) {
         v->rampedLeft = static_cast<int32_t>(std::lrint(gainLeft * 255.0 * 256.0));
         v->rampedRight = static_cast<int32_t>(std::lrint(gainRight * 255.0 * 256.0));
@@ -278,8 +317,8 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
       double gainRight = static_cast<float>(static_cast<float>(v->rightVolume) * (1.0f / 255.0f)) * fractionScale;
 #if defined(DEMO_MIXER_AVX2)
       if (haveAvx2) {
-        pos = forward ? mixConstantAvx2<true>(sample->data, pos, v->step, count, gainLeft, gainRight, dst)
-                      : mixConstantAvx2<false>(sample->data, pos, v->step, count, gainLeft, gainRight, dst);
+        pos = forward ? mixAvx2<true, false>(sample->data, pos, v->step, count, gainLeft, gainRight, nullptr, dst)
+                      : mixAvx2<false, false>(sample->data, pos, v->step, count, gainLeft, gainRight, nullptr, dst);
       } else
 #endif
       {
