@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/platform.h"
 #include "gfx/gl_api.h"
 #include "gfx/graphics_startup.h"
@@ -24,7 +27,20 @@ bool openCaptureWindow() {
     std::fprintf(stderr, "demo-capture: cannot open a window with an OpenGL context\n");
     return false;
   }
-  if (!startGraphics()) {
+  // Start-up writes the shader sources and logs to standard output for the program's console;
+  // a tool's output keeps only its own lines (the diagnostics still reach standard error).
+  std::fflush(stdout);
+  const int savedStdout = dup(STDOUT_FILENO);
+  const int nullOutput = open("/dev/null", O_WRONLY);
+  if (savedStdout >= 0 && nullOutput >= 0) dup2(nullOutput, STDOUT_FILENO);
+  const bool started = startGraphics();
+  std::fflush(stdout);
+  if (savedStdout >= 0) {
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+  }
+  if (nullOutput >= 0) close(nullOutput);
+  if (!started) {
     std::fprintf(stderr, "demo-capture: graphics start-up failed\n");
     platformDestroyWindow();
     return false;
