@@ -132,6 +132,7 @@ __attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos,
 }
 
 const bool haveAvx2 = __builtin_cpu_supports("avx2");
+bool useAvx2 = haveAvx2;
 #endif
 
 // Moves the position over count frames without mixing: a voice at volume 0 without a ramp adds
@@ -277,7 +278,7 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
       double gainLeft = static_cast<float>(static_cast<float>(v->rampedLeft) * (1.0f / 256.0f) * (1.0f / 255.0f));
       double gainRight = static_cast<float>(static_cast<float>(v->rampedRight) * (1.0f / 256.0f) * (1.0f / 255.0f));
 #if defined(DEMO_MIXER_AVX2)
-      if (haveAvx2) {
+      if (useAvx2) {
         // The running gains are a serial sum; take them first, then mix four frames at a time.
         alignas(32) double gainTable[2 * rampLength];
         __m128d gains = _mm_set_pd(gainRight, gainLeft);
@@ -316,7 +317,7 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
       double gainLeft = static_cast<float>(static_cast<float>(v->leftVolume) * (1.0f / 255.0f)) * fractionScale;
       double gainRight = static_cast<float>(static_cast<float>(v->rightVolume) * (1.0f / 255.0f)) * fractionScale;
 #if defined(DEMO_MIXER_AVX2)
-      if (haveAvx2) {
+      if (useAvx2) {
         pos = forward ? mixAvx2<true, false>(sample->data, pos, v->step, count, gainLeft, gainRight, nullptr, dst)
                       : mixAvx2<false, false>(sample->data, pos, v->step, count, gainLeft, gainRight, nullptr, dst);
       } else
@@ -399,6 +400,16 @@ void mixVoiceTable(Voice* table, int count, int32_t frameCount, float* out) {
   if (frameCount <= 0) return;
   for (int i = 0; i < count; ++i)
     if (table[i].sample) mixVoice(&table[i], frameCount, out);
+}
+
+bool setWideMixing(bool allowed) {
+#if defined(DEMO_MIXER_AVX2)
+  useAvx2 = allowed && haveAvx2;
+  return useAvx2;
+#else
+  (void)allowed;
+  return false;
+#endif
 }
 
 void mixVoices(int32_t frameCount, float* out) { mixVoiceTable(modulePlayer.voices, voiceCount, frameCount, out); }

@@ -36,5 +36,8 @@ void setVoicePanning(Voice* v, int32_t panning);
 void setVoiceFrequency(Voice* v, int32_t hz);
 // Adds frameCount stereo frames of the 64 voices of modulePlayer to out; nothing when frameCount <= 0.
 void mixVoices(int32_t frameCount, float* out);
+// Lets the mixer use the widest vector loops the processor has (the default) or only its portable
+// ones, which give the same bits; returns whether wide loops are now in use. Only while nothing plays.
+bool setWideMixing(bool allowed);
 // Adds frameCount stereo frames of the given voices to out (mixVoices over another table).
 void mixVoiceTable(Voice* table, int count, int32_t frameCount, float* out);

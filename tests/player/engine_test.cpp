@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -339,16 +340,54 @@ TEST(Engine, MissingInstrumentsAndSamplesPlayNothing) {
   EXPECT_EQ(modulePlayer.channels[0].voice->sample, &emptySample);
 }
 
-TEST(Engine, TheInterimSongPlays) {
-  // Whatever song is embedded: it loads, plays through its order table and is not silent.
-  installModuleFileCallbacks();
-  ModulePtr m(loadModule());
-  ASSERT_TRUE(m);
-  resetPlayback(m.get());
-  std::vector<float> out = renderFrames(m.get(), 44100 * 4);
+TEST(Engine, WideAndPortableMixingGiveTheSameBits) {
+  XmSong song = oneChannel(8, 3, false);
+  song.channels = 3;
+  song.patterns[0].cells.clear();
+  XmSample pingPong = loopedSample(64);
+  pingPong.loopType = 2;
+  pingPong.loopStart = 37;
+  pingPong.loopLength = 11;
+  song.instruments[1].samples = {pingPong};
+  song.instruments[1].vibratoType = 0;
+  song.instruments[1].vibratoDepth = 9;
+  song.instruments[1].vibratoRate = 21;
+  for (int row = 0; row < 8; ++row) {
+    cell(song, row, 0) = {static_cast<uint8_t>(40 + row * 3), 1, 0, 0, 0x37};
+    cell(song, row, 1) = {static_cast<uint8_t>(70 - row), 2, static_cast<uint8_t>(0x10 + row * 8), 0, 0};
+    if (row % 2) cell(song, row, 2) = {static_cast<uint8_t>(90), 1, 0xC3, 0, 0};
+  }
+  std::vector<float> rendered[2];
+  for (int wide = 0; wide < 2; ++wide) {
+    setWideMixing(wide == 1);
+    ModulePtr m = start(song);
+    rendered[wide] = renderFrames(m.get(), 44100);
+  }
+  setWideMixing(true);
+  ASSERT_EQ(rendered[0].size(), rendered[1].size());
+  EXPECT_EQ(std::memcmp(rendered[0].data(), rendered[1].data(), rendered[0].size() * sizeof(float)), 0);
   double energy = 0;
-  for (float f : out) energy += static_cast<double>(f) * f;
-  EXPECT_GT(energy / out.size(), 1000.0);
+  for (float f : rendered[0]) energy += static_cast<double>(f) * f;
+  EXPECT_GT(energy, 0.0);
+}
+
+TEST(Engine, TheInterimSongPlays) {
+  // Whatever song is embedded: it loads, plays through its order table and is not silent, and the
+  // wide and portable loops agree on it.
+  std::vector<float> rendered[2];
+  for (int wide = 0; wide < 2; ++wide) {
+    setWideMixing(wide == 1);
+    installModuleFileCallbacks();
+    ModulePtr m(loadModule());
+    ASSERT_TRUE(m);
+    resetPlayback(m.get());
+    rendered[wide] = renderFrames(m.get(), 44100 * 4);
+  }
+  setWideMixing(true);
+  double energy = 0;
+  for (float f : rendered[1]) energy += static_cast<double>(f) * f;
+  EXPECT_GT(energy / rendered[1].size(), 1000.0);
+  EXPECT_EQ(std::memcmp(rendered[0].data(), rendered[1].data(), rendered[0].size() * sizeof(float)), 0);
 }
 
 }  // namespace

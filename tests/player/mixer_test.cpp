@@ -293,7 +293,9 @@ TEST(Mixer, MatchesTheLiteralFrameArithmeticBitForBit) {
       {1, 8363 * 3 + 1, 2, 127, 255, false}, {1, 50000, 1, 33, 99, false}, {1, 17777, 128, 127, 60, true},
       {2, 23456, 100, 77, 180, true},
   };
+  for (bool wide : {true, false})
   for (const Case& c : cases) {
+    setWideMixing(wide);
     resetVoices();
     Voice* v = steadyVoice(0, &s.sample, c.volume, c.panning);
     v->direction = c.direction;
@@ -317,7 +319,7 @@ TEST(Mixer, MatchesTheLiteralFrameArithmeticBitForBit) {
     mixVoiceTable(v, 1, c.frames, got.data());
     for (int k = 0; k < 2 * c.frames; ++k)
       ASSERT_EQ(std::memcmp(&want[k], &got[k], sizeof(float)), 0)
-          << "hz " << c.hz << " value " << k << ": " << want[k] << " vs " << got[k];
+          << (wide ? "wide " : "portable ") << "hz " << c.hz << " value " << k << ": " << want[k] << " vs " << got[k];
     Voice stepped = before;
     for (int k = 0; k < c.frames; ++k) {
       stepped.positionFraction &= ~1u;
@@ -329,6 +331,7 @@ TEST(Mixer, MatchesTheLiteralFrameArithmeticBitForBit) {
     EXPECT_EQ(v->position, stepped.position) << c.hz;
     EXPECT_EQ(v->positionFraction, stepped.positionFraction) << c.hz;
   }
+  setWideMixing(true);
 }
 
 TEST(Mixer, NothingForNoFrames) {
