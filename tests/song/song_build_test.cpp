@@ -82,6 +82,8 @@ TEST(SongCompiler, ReadsCellTokens) {
       {"G-4/f4", 56, 0x84, 0, 0, "dflt"},
       {"G-4/pB/C2C", 56, 0xCB, 12, 0x2C, "dflt"},
       {"D-3/v0/E24", 39, 0x10, 14, 0x24, "dflt"},
+      {"F-2/l2", 30, 0xD2, 0, 0, "dflt"},
+      {"F-2/rF", 30, 0xEF, 0, 0, "dflt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
@@ -93,7 +95,7 @@ TEST(SongCompiler, ReadsCellTokens) {
     EXPECT_EQ(cell.parameter, c.parameter);
     EXPECT_EQ(instrument, c.instrument);
   }
-  for (const char* bad : {"H-4", "C-8", "C-4/v65", "C-4/q1", "C-4/d", "C-4//v1", "C-4/vx"}) {
+  for (const char* bad : {"H-4", "C-8", "C-4/v65", "C-4/q1", "C-4/d", "C-4//v1", "C-4/vx", "C-4/v10/d1", "C-4/F06/305"}) {
     std::string instrument;
     EXPECT_THROW(parseCellToken(bad, instrument, 0), std::runtime_error) << bad;
   }

@@ -272,6 +272,7 @@ Cell parseCellToken(const std::string& token, std::string& instrumentName, int t
     hasNote = true;
   }
   if (!hasNote) instrumentName.clear();
+  bool volumeSet = false, effectSet = false;
   for (size_t i = 1; i < parts.size(); ++i) {
     const std::string& p = parts[i];
     if (p.empty()) throw std::runtime_error("empty field in " + token);
@@ -281,12 +282,16 @@ Cell parseCellToken(const std::string& token, std::string& instrumentName, int t
     }
     if (p.size() == 3 && ((p[0] >= '0' && p[0] <= '9') || (p[0] >= 'A' && p[0] <= 'Z')) && hexDigit(p[1]) >= 0 &&
         hexDigit(p[2]) >= 0 && !(p[1] >= 'a' && p[1] <= 'f') && !(p[2] >= 'a' && p[2] <= 'f')) {
+      if (effectSet) throw std::runtime_error("two effects in " + token);
+      effectSet = true;
       cell.effect = uint8_t(p[0] <= '9' ? p[0] - '0' : p[0] - 'A' + 10);
       cell.parameter = uint8_t(hexDigit(p[1]) * 16 + hexDigit(p[2]));
       continue;
     }
     char kind = p[0];
     std::string value = p.substr(1);
+    if (volumeSet) throw std::runtime_error("two volume-column commands in " + token);
+    volumeSet = true;
     if (kind == 'v') {
       int v = -1;
       try {
@@ -299,8 +304,8 @@ Cell parseCellToken(const std::string& token, std::string& instrumentName, int t
       cell.volume = uint8_t(0x10 + v);
       continue;
     }
-    static const std::string kinds = "dufepgl";
-    static const uint8_t bases[] = {0x60, 0x70, 0x80, 0x90, 0xC0, 0xF0, 0xD0};
+    static const std::string kinds = "dufepglr";
+    static const uint8_t bases[] = {0x60, 0x70, 0x80, 0x90, 0xC0, 0xF0, 0xD0, 0xE0};
     size_t k = kinds.find(kind);
     if (k == std::string::npos || value.size() != 1 || hexDigit(value[0]) < 0)
       throw std::runtime_error("unknown field '" + p + "' in " + token);
