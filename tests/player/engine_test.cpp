@@ -9,6 +9,7 @@
 #include "player/loader.h"
 #include "player/module_player.h"
 #include "tests/player/player_harness.h"
+#include "tests/player/reference_mixer.h"
 
 namespace {
 
@@ -369,6 +370,71 @@ TEST(Engine, WideAndPortableMixingGiveTheSameBits) {
   double energy = 0;
   for (float f : rendered[0]) energy += static_cast<double>(f) * f;
   EXPECT_GT(energy, 0.0);
+}
+
+// Plays a song tick by tick, mixing every voice both with the mixer and with the plain reference,
+// and reports the first difference in output bits or voice state ("" when there is none).
+std::string compareWithReference(Module* song, int32_t frames) {
+  int32_t left = 0;
+  for (int32_t done = 0; done < frames;) {
+    if (left == 0) {
+      processTick(song);
+      left = song->samplesPerTick;
+    }
+    int32_t n = std::min(left, 1000);
+    std::vector<float> a(2 * n, 0.0f), b(2 * n, 0.0f);
+    for (Voice& v : modulePlayer.voices) {
+      if (!v.sample) continue;
+      Voice copy = v;
+      mixVoiceTable(&v, 1, n, a.data());
+      referenceMixVoice(&copy, n, b.data());
+      if (std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) != 0)
+        return "output of voice " + std::to_string(v.index) + " at frame " + std::to_string(done);
+      if (std::memcmp(&v, &copy, sizeof v) != 0)
+        return "state of voice " + std::to_string(v.index) + " at frame " + std::to_string(done);
+    }
+    done += n;
+    left -= n;
+  }
+  return "";
+}
+
+TEST(Engine, MixerMatchesThePlainAlgorithmOnWholeSongs) {
+  XmSong song = oneChannel(16, 2, true);
+  song.channels = 4;
+  song.patterns[0].cells.clear();
+  const uint8_t loopTypes[4] = {0, 1, 2, 2};
+  const uint32_t loopStarts[4] = {0, 0, 0, 57};
+  const uint32_t loopLengths[4] = {0, 3, 1, 90};
+  song.instruments.clear();
+  for (int i = 0; i < 4; ++i) {
+    XmInstrument ins;
+    XmSample s = loopedSample(64);
+    s.pcm.resize(150 + i * 7, 1234);
+    s.loopType = loopTypes[i];
+    s.loopStart = loopStarts[i];
+    s.loopLength = loopLengths[i];
+    ins.samples = {s};
+    ins.vibratoType = static_cast<uint8_t>(i);
+    ins.vibratoDepth = static_cast<uint8_t>(3 + i * 5);
+    ins.vibratoRate = static_cast<uint8_t>(17 * i + 5);
+    song.instruments.push_back(ins);
+  }
+  for (int row = 0; row < 16; ++row)
+    for (int c = 0; c < 4; ++c) {
+      XmCell& x = cell(song, row, c);
+      if ((row + c) % 3 == 0) x.note = static_cast<uint8_t>(20 + (row * 7 + c * 13) % 70), x.instrument = c + 1;
+      x.volume = static_cast<uint8_t>(row % 4 == 1 ? 0x10 + (row * 5 + c) % 64 : row % 4 == 3 ? 0x64 : 0);
+      if (row % 5 == 2) x.effect = 0, x.parameter = 0x4C;
+    }
+  ModulePtr m = start(song);
+  EXPECT_EQ(compareWithReference(m.get(), 44100 * 3), "");
+
+  installModuleFileCallbacks();
+  ModulePtr embedded(loadModule());
+  ASSERT_TRUE(embedded);
+  resetPlayback(embedded.get());
+  EXPECT_EQ(compareWithReference(embedded.get(), 44100 * 4), "");
 }
 
 TEST(Engine, TheInterimSongPlays) {
