@@ -87,6 +87,8 @@ clientSize() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 }
 
 # endsAfterQuit READING: waits for the program and checks it ended with 0 about 3 s after READING.
 endsAfterQuit() {
+  while running && awk -v t="$(since "$1")" 'BEGIN { exit !(t < 10) }'; do sleep 0.1; done
+  running && fail "still running $(since "$1") s after the quit request"
   wait "$demoPid"
   local code=$? took
   demoPid=""
