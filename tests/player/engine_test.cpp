@@ -437,7 +437,7 @@ TEST(Engine, MixerMatchesThePlainAlgorithmOnWholeSongs) {
   EXPECT_EQ(compareWithReference(embedded.get(), 44100 * 4), "");
 }
 
-TEST(Engine, TheInterimSongPlays) {
+TEST(Engine, TheEmbeddedSongPlays) {
   // Whatever song is embedded: it loads, plays through its order table and is not silent, and the
   // wide and portable loops agree on it.
   std::vector<float> rendered[2];
