@@ -10,7 +10,8 @@
 
 namespace {
 constexpr int musicStartMs = 13700;
-bool windowReady = false;  // a context exists, so paint and resize may draw
+bool contextReady = false;   // a context exists, so a resize may set the view
+bool graphicsReady = false;  // every resource exists, so a paint may compose a frame
 }  // namespace
 
 MainLoopState initialMainLoopState(Module* song) { return MainLoopState{song, 0, 199, 0, false, false}; }
@@ -48,13 +49,13 @@ void updateMusicAndKicks(MainLoopState& loop) {
 }
 
 void onWindowPaint() {
-  if (!windowReady) return;
+  if (!graphicsReady) return;
   composeFrame();
   platformSwapBuffers();
 }
 
 void onWindowResize(int width, int height) {
-  if (windowReady) setup2DView(width, height);
+  if (contextReady) setup2DView(width, height);
 }
 
 void onQuitRequest() { requestQuit(); }
@@ -63,12 +64,14 @@ int runDemo() {
   bool fullscreen = platformAskYesNo("Would You Like to Start in Fullscreen?", "Start Fullscreen?");
   int failureExitCode = 0;
   if (!platformCreateWindow(fullscreen, &failureExitCode)) return failureExitCode;
-  windowReady = true;
+  contextReady = true;
 
   if (!startGraphics()) {
+    contextReady = false;
     platformDestroyWindow();
     return 1;
   }
+  graphicsReady = true;
   platformShowWindow();
 
   installAudioDevice(&platformAudioDevice);
@@ -85,7 +88,8 @@ int runDemo() {
   // must still stop the mixing thread before the process goes.
   if (!loop.playerReleased) freeModule(loop.song);
 
-  windowReady = false;
+  graphicsReady = false;
+  contextReady = false;
   platformDestroyWindow();
   return exitCode;
 }
