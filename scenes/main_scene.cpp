@@ -187,14 +187,20 @@ void drawMainScene() {
   drawBackground(t);
   setUpWallLighting();
   setup2DView(640, 480);
-  drawLogo(t);
+  // At opacity 0 the logo and its glow blend to exactly what is already there, so they are left
+  // out; the steps after set every state they would have left.
+  if (logoAlpha(t) > 0.0f) drawLogo(t);
   drawGlint(t);
   drawCubeInset();
 
   glLoadIdentity();
   drawGreetingPages();
-  glColor4f(textColour.red, textColour.green, textColour.blue, titleAlpha(t));
-  drawTitle();
+  // The title is drawn only while it can be seen, for the same reason as the logo.
+  const float title = titleAlpha(t);
+  if (title > 0.0f) {
+    glColor4f(textColour.red, textColour.green, textColour.blue, title);
+    drawTitle();
+  }
 
   drawLetterbox();
   drawSweepLines(t);
