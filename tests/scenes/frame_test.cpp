@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 #include "app/demo_state.h"
+#include "app/platform.h"
 #include "gfx/demo_resources.h"
 #include "scenes/compose_frame.h"
 #include "scenes/cube_view.h"
+#include "scenes/timeline_curves.h"
 #include "tests/support/gl_test_support.h"
 
 namespace {
@@ -219,6 +221,42 @@ TEST_F(FrameTest, PassesLeaveTheStateTheNextOneRelieson) {
   EXPECT_TRUE(glIsEnabled(GL_NORMALIZE));
   EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
   setTestFrameState(0, {0, 0}, false, 0);
+}
+
+TEST_F(FrameTest, UniformsCarryTimeAndKicks) {
+  auto getUniform = reinterpret_cast<PFNGLGETUNIFORMFVPROC>(platformGetGlProcAddress("glGetUniformfv"));
+  ASSERT_NE(getUniform, nullptr);
+  auto uniform = [&](GLuint program, GLint location) {
+    float v[3] = {-1.0f, -1.0f, -1.0f};
+    getUniform(program, location, v);
+    return v[0];
+  };
+  const KickSync kick = {41000, 2};
+  const int32_t ms = 41030;
+  setTestFrameState(ms, kick);
+  ASSERT_TRUE(composeFrameAt(ms));
+  const CubeUniforms expected = cubeUniforms();
+  const float background = static_cast<float>(kickPulse(640));
+  const float crt = static_cast<float>(0.5 * kickPulse(420));
+  setTestFrameState(0, {0, 0}, false, 0);
+
+  const DemoResources& r = demoResources;
+  EXPECT_EQ(uniform(r.cubeProgram, r.cubeTimeLocation), expected.time);
+  EXPECT_EQ(uniform(r.cubeProgram, r.cubeKickLocation), expected.kick);
+  EXPECT_EQ(uniform(r.cubeProgram, r.cubeKick2Location), expected.kick2);
+  EXPECT_EQ(uniform(r.cubeProgram, r.cubeMoveLocation), 0.0f);
+  float neon[3] = {};
+  getUniform(r.cubeProgram, r.cubeNeonLocation, neon);
+  EXPECT_EQ(neon[0], 0.51171875f);
+  EXPECT_EQ(neon[1], 0.95703125f);
+  EXPECT_EQ(neon[2], 0.171875f);
+  EXPECT_EQ(uniform(r.backgroundProgram, r.backgroundTimeLocation), ms * 0.0001f);
+  EXPECT_EQ(uniform(r.backgroundProgram, r.backgroundKickLocation), background);
+  EXPECT_EQ(uniform(r.crtProgram, r.crtTimeLocation), static_cast<float>(ms * 0.001));
+  EXPECT_EQ(uniform(r.crtProgram, r.crtKickLocation), crt);
+  // Half-way up the 60 ms attack, so the pulses are neither 0 nor 1.
+  EXPECT_GT(background, 0.3f);
+  EXPECT_LT(background, 0.7f);
 }
 
 }  // namespace
