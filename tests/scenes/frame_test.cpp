@@ -138,7 +138,7 @@ TEST_F(FrameTest, LetterboxBarsAndSweepingLines) {
   expectPixelNear(half.mainScene, 314, 420, black, 0);
 }
 
-TEST_F(FrameTest, LogoAndGlintTiming) {
+TEST_F(FrameTest, LogoGlintAndTitleTiming) {
   // The logo's quad covers x 51..589 and y 103..368 before it rises; compare its left part, clear
   // of the cube inset, with the same place before the logo fades in.
   Frame before = renderFrame(29000);
@@ -160,6 +160,18 @@ TEST_F(FrameTest, LogoAndGlintTiming) {
                               meanChannel(resting.mainScene, 0, 22, 280, 35, 380);
   std::printf("glint %.1f -> %.1f\n", glintWaiting, glintResting);
   EXPECT_GT(glintResting - glintWaiting, 10.0);
+
+  // The title's glyphs (from x 208, rows 246..257) show from 24,700 to 28,700 ms; left of the
+  // cube inset, compared with the rows just below them.
+  auto titleGain = [](const Frame& f) {
+    return meanChannel(f.mainScene, 0, 210, 246, 385, 258) - meanChannel(f.mainScene, 0, 210, 262, 385, 274);
+  };
+  Frame beforeTitle = renderFrame(24600);
+  Frame title = renderFrame(26500);
+  Frame afterTitle = renderFrame(28800);
+  std::printf("title %.1f, %.1f, %.1f\n", titleGain(beforeTitle), titleGain(title), titleGain(afterTitle));
+  EXPECT_GT(titleGain(title) - titleGain(beforeTitle), 15.0);
+  EXPECT_GT(titleGain(title) - titleGain(afterTitle), 15.0);
 }
 
 TEST_F(FrameTest, ExitScreenCoversTheTurnedWall) {
