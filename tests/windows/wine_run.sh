@@ -5,6 +5,8 @@
 # the program with exit code 0 about three seconds later, and the debugger-channel lines of
 # start-up. Second session: "Yes" on a display that offers no 640x480 mode gives the
 # "Fullscreen error" box and the same window; a close request (Alt+F4) ends it like Escape.
+# Third session: "Yes" in a virtual desktop that takes the mode: a 640x480 pop-up at the corner,
+# the cursor hidden, and the desktop's mode and cursor restored when the program ends.
 # Usage: wine_run.sh EXE WORKDIR
 set -uo pipefail
 exe=$1
@@ -40,8 +42,10 @@ ctl.!default { type hw card 0 }
 ASOUND
 
 demoPid=""
+holderPid=""
 cleanup() {
   [ -n "$demoPid" ] && kill "$demoPid" 2>/dev/null
+  [ -n "$holderPid" ] && kill "$holderPid" 2>/dev/null
   wineserver -k 2>/dev/null  # only this prefix's server
 }
 trap cleanup EXIT
@@ -53,20 +57,23 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 sleepUntil() { sleep "$(awk -v a="$1" -v b="$(now)" -v s="$2" 'BEGIN { d = a + s - b; print (d > 0 ? d : 0) }')"; }
 running() { kill -0 "$demoPid" 2>/dev/null; }
 
-# waitWindow REGEX SECONDS: prints the X window id once a window of this program with a name
-# matching REGEX exists. Wine names the X class after the executable, which tells our windows
-# from those of tests running beside this one on the same display.
-waitWindow() {
-  local deadline=$(($(date +%s) + $2)) id
+# waitWindowOfClass REGEX CLASS SECONDS: prints the X window id once a visible window of X class
+# CLASS with a name matching REGEX exists.
+waitWindowOfClass() {
+  local deadline=$(($(date +%s) + $3)) id
   while [ "$(date +%s)" -lt "$deadline" ]; do
     for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-      xprop -id "$id" WM_CLASS 2>/dev/null | grep -qF '"orvandel-skyline.exe"' && { echo "$id"; return 0; }
+      xprop -id "$id" WM_CLASS 2>/dev/null | grep -qF "\"$2\"" && { echo "$id"; return 0; }
     done
     [ -n "$demoPid" ] && ! running && return 1
     sleep 0.2
   done
   return 1
 }
+# waitWindow REGEX SECONDS: prints the X window id once a window of this program with a name
+# matching REGEX exists. Wine names the X class after the executable, which tells our windows
+# from those of tests running beside this one on the same display.
+waitWindow() { waitWindowOfClass "$1" orvandel-skyline.exe "$2"; }
 
 # answerBox BOXPATTERN KEY NEXTPATTERN: presses KEY in the box until a window matching
 # NEXTPATTERN shows, and prints that window's id. Key events go to the box itself, so windows of
@@ -167,4 +174,31 @@ sleep 1.5
 xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' || fail "the window went at once on a close request"
 endsAfterQuit "$closed"
 [ "$(xdpyinfo | awk '/dimensions:/ { print $2 }')" = "$desktop" ] || fail "the desktop mode changed"
+
+echo "--- fullscreen in a virtual desktop"
+# Wine's virtual desktop accepts the 640x480 mode change, so the switch, the pop-up window and the
+# restore at exit can be seen on its X window. A notepad keeps the desktop alive across the run.
+log="$work/desktop.log"
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || fail "reg add failed"
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 || fail "reg add failed"
+wineserver -w
+wine notepad >/dev/null 2>&1 &
+holderPid=$!
+desktopWindow=$(waitWindowOfClass '^Default - Wine desktop$' explorer.exe 60) || fail "no virtual desktop"
+desktopSize() { clientSize "$desktopWindow"; }
+[ "$(desktopSize)" = "1024x768" ] || fail "the virtual desktop is $(desktopSize), not 1024x768"
+WINEDEBUG=+msgbox,+cursor wine "$exe" >"$work/desktop.stdout" 2>"$log" &
+demoPid=$!
+window=$(answerBox "$questionPattern" y "$captionPattern") || fail "no window after answering Yes"
+[ "$(desktopSize)" = "640x480" ] || fail "the desktop is $(desktopSize) while fullscreen, not 640x480"
+[ "$(clientSize "$window")" = "640x480" ] || fail "client area is $(clientSize "$window"), not 640x480"
+xwininfo -id "$window" | grep -q 'Absolute upper-left X:  0' || fail "the fullscreen window is not at the left edge"
+xwininfo -id "$window" | grep -q 'Absolute upper-left Y:  0' || fail "the fullscreen window is not at the top edge"
+[ "$(boxTexts "$log")" = "Would You Like to Start in Fullscreen?" ] || fail "boxes shown: $(boxTexts "$log")"
+sleep 1
+xdotool key --window "$window" Escape 2>/dev/null
+endsAfterQuit "$(now)"
+[ "$(desktopSize)" = "1024x768" ] || fail "the desktop stayed at $(desktopSize) after the program ended"
+cursor=$(sed -n 's/.*:cursor:NtUserShowCursor \([01]\),.*/\1/p' "$log" | tr -d '\n')
+[ "$cursor" = "01" ] || fail "cursor shown/hidden as '$cursor', not hidden once and shown again at exit"
 echo "PASS"
