@@ -79,13 +79,25 @@ void drawBox(const WallGeometry& g, const BoxPose& p, int col, int row) {
   glColor4f(g.sideGrey, g.sideGrey, g.sideGrey, 1.0f);
   glBegin(GL_QUADS);
   glNormal3f(1.0f, 0.0f, 0.0f);
-  glVertex3f(w, 0.0f, front); glVertex3f(w, 0.0f, rear); glVertex3f(w, h, rear); glVertex3f(w, h, front);
+  glVertex3f(w, 0.0f, front);
+  glVertex3f(w, 0.0f, rear);
+  glVertex3f(w, h, rear);
+  glVertex3f(w, h, front);
   glNormal3f(-1.0f, 0.0f, 0.0f);
-  glVertex3f(0.0f, 0.0f, rear); glVertex3f(0.0f, 0.0f, front); glVertex3f(0.0f, h, front); glVertex3f(0.0f, h, rear);
+  glVertex3f(0.0f, 0.0f, rear);
+  glVertex3f(0.0f, 0.0f, front);
+  glVertex3f(0.0f, h, front);
+  glVertex3f(0.0f, h, rear);
   glNormal3f(0.0f, 1.0f, 0.0f);
-  glVertex3f(0.0f, h, front); glVertex3f(w, h, front); glVertex3f(w, h, rear); glVertex3f(0.0f, h, rear);
+  glVertex3f(0.0f, h, front);
+  glVertex3f(w, h, front);
+  glVertex3f(w, h, rear);
+  glVertex3f(0.0f, h, rear);
   glNormal3f(0.0f, -1.0f, 0.0f);
-  glVertex3f(w, 0.0f, front); glVertex3f(0.0f, 0.0f, front); glVertex3f(0.0f, 0.0f, rear); glVertex3f(w, 0.0f, rear);
+  glVertex3f(w, 0.0f, front);
+  glVertex3f(0.0f, 0.0f, front);
+  glVertex3f(0.0f, 0.0f, rear);
+  glVertex3f(w, 0.0f, rear);
   glEnd();
 }
 

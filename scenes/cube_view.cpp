@@ -21,7 +21,10 @@ float cubeKick(int32_t t, int32_t k) {
   return t < 23000 ? 0.0f : swing;
 }
 
-float move(int32_t t) { return static_cast<float>(1.0 - static_cast<double>(smoothRamp(35700.0f, 38700.0f, static_cast<float>(t)))); }
+float move(int32_t t) {
+  const float ramp = smoothRamp(35700.0f, 38700.0f, static_cast<float>(t));
+  return static_cast<float>(1.0 - static_cast<double>(ramp));
+}
 
 CubeUniforms cubeUniforms() {
   const NeonColor& neon = neonColors[kickSync.neonIndex % 3];
