@@ -6,11 +6,13 @@
 # start-up. Second session: "Yes" on a display that offers no 640x480 mode gives the
 # "Fullscreen error" box and the same window; a close request (Alt+F4) ends it like Escape.
 # Third session: "Yes" in a virtual desktop that takes the mode: a 640x480 pop-up at the corner,
-# the cursor hidden, and the desktop's mode and cursor restored when the program ends.
-# Usage: wine_run.sh EXE WORKDIR
+# the cursor hidden, and the desktop's mode and cursor restored when the program ends; then the
+# start-up probe, which refuses the temporary window after the switch, in the same desktop.
+# Usage: wine_run.sh EXE PROBE WORKDIR
 set -uo pipefail
 exe=$1
-work=$2
+probe=$2
+work=$3
 caption='Orvandel Skyline? - TALVERa'
 captionPattern='^Orvandel Skyline\? - TALVERa$'
 questionPattern='^Start Fullscreen\?$'
@@ -26,6 +28,7 @@ fail() {
 }
 [ -n "${DISPLAY:-}" ] || fail "no X display (run under xvfb-run)"
 [ -f "$exe" ] || fail "$exe is missing (scripts/build-windows builds it)"
+[ -f "$probe" ] || fail "$probe is missing (scripts/build-windows builds it)"
 command -v wine >/dev/null || fail "wine is not installed"
 
 rm -rf "$work"
@@ -201,4 +204,11 @@ endsAfterQuit "$(now)"
 [ "$(desktopSize)" = "1024x768" ] || fail "the desktop stayed at $(desktopSize) after the program ended"
 cursor=$(sed -n 's/.*:cursor:NtUserShowCursor \([01]\),.*/\1/p' "$log" | tr -d '\n')
 [ "$cursor" = "01" ] || fail "cursor shown/hidden as '$cursor', not hidden once and shown again at exit"
+
+echo "--- temporary window refused after the fullscreen switch"
+log="$work/probe.log"
+timeout 60 wine "$probe" >"$log" 2>&1
+code=$?
+grep -E '^(ok|FAIL|desktop|cursor)' "$log"
+[ "$code" -eq 0 ] || fail "start-up probe ended with $code"
 echo "PASS"
