@@ -7,7 +7,7 @@
 # "Fullscreen error" box and the same window; a close request (Alt+F4) ends it like Escape.
 # Third session: "Yes" in a virtual desktop that takes the mode: a 640x480 pop-up at the corner,
 # the cursor hidden, and the desktop's mode and cursor restored when the program ends; then the
-# start-up probe, which refuses the temporary window after the switch, in the same desktop.
+# scenarios of the backend probe (backend_probe.cpp) in the same desktop.
 # Usage: wine_run.sh EXE PROBE WORKDIR
 set -uo pipefail
 exe=$1
@@ -180,12 +180,13 @@ endsAfterQuit "$closed"
 
 echo "--- fullscreen in a virtual desktop"
 # Wine's virtual desktop accepts the 640x480 mode change, so the switch, the pop-up window and the
-# restore at exit can be seen on its X window. A notepad keeps the desktop alive across the run.
+# restore at exit can be seen on its X window. The probe's windowless hold keeps the desktop alive
+# across the run without taking the foreground from the program's boxes.
 log="$work/desktop.log"
 wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || fail "reg add failed"
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1 || fail "reg add failed"
 wineserver -w
-wine notepad >/dev/null 2>&1 &
+wine "$probe" hold >/dev/null 2>&1 &
 holderPid=$!
 desktopWindow=$(waitWindowOfClass '^Default - Wine desktop$' explorer.exe 60) || fail "no virtual desktop"
 desktopSize() { clientSize "$desktopWindow"; }
@@ -205,10 +206,13 @@ endsAfterQuit "$(now)"
 cursor=$(sed -n 's/.*:cursor:NtUserShowCursor \([01]\),.*/\1/p' "$log" | tr -d '\n')
 [ "$cursor" = "01" ] || fail "cursor shown/hidden as '$cursor', not hidden once and shown again at exit"
 
-echo "--- temporary window refused after the fullscreen switch"
-log="$work/probe.log"
-timeout 60 wine "$probe" >"$log" 2>&1
-code=$?
-grep -E '^(ok|FAIL|desktop|cursor)' "$log"
-[ "$code" -eq 0 ] || fail "start-up probe ended with $code"
+for scenario in context no-multisample refused-window; do
+  echo "--- backend probe: $scenario"
+  log="$work/probe-$scenario.log"
+  timeout 60 wine "$probe" "$scenario" >"$log" 2>&1
+  code=$?
+  grep -E '^(FAIL|desktop|the driver)' "$log"
+  echo "$(grep -c '^ok:' "$log") checks passed"
+  [ "$code" -eq 0 ] || fail "backend probe '$scenario' ended with $code"
+done
 echo "PASS"
