@@ -18,7 +18,31 @@ bool callbacksInstalled() {
   return c.open && c.close && c.read && c.seek && c.tell;
 }
 
-// Settings, voices, song position, channels and position records for a start from the beginning.
+
+void allocateRings() {
+  ModulePlayer& p = modulePlayer;
+  p.outputRing = static_cast<int16_t*>(std::calloc(static_cast<size_t>(p.ringLength) * 2, sizeof(int16_t)));
+  p.mixRingBlock = static_cast<float*>(std::calloc(static_cast<size_t>(p.ringLength) * 2 * sizeof(float) + 256, 1));
+  auto start = (reinterpret_cast<uintptr_t>(p.mixRingBlock) + 15) & ~uintptr_t{15};
+  p.mixRing = reinterpret_cast<float*>(start);
+}
+
+// Readers of the position take one record whole; false when no records exist.
+bool readHeardRecord(const Module* song, PositionRecord* record) {
+  const ModulePlayer& p = modulePlayer;
+  if (!song || !p.positionRecordsExist.load(std::memory_order_acquire)) return false;
+  int32_t block = p.currentBlock.load(std::memory_order_acquire);
+  *record = unpackPositionRecord(p.positionRecords[block].load(std::memory_order_acquire));
+  return true;
+}
+
+void wakeMixingThread() {
+  std::lock_guard<std::mutex> lock(modulePlayer.wakeMutex);
+  modulePlayer.wakeRequested = true;
+  modulePlayer.wakeSignal.notify_all();
+}
+}  // namespace
+
 void resetPlayback(Module* song) {
   ModulePlayer& p = modulePlayer;
   p.blockLength = outputBlockLength;
@@ -53,30 +77,6 @@ void resetPlayback(Module* song) {
   for (auto& record : p.positionRecords) record.store(0, std::memory_order_relaxed);
   p.positionRecordsExist.store(true, std::memory_order_release);
 }
-
-void allocateRings() {
-  ModulePlayer& p = modulePlayer;
-  p.outputRing = static_cast<int16_t*>(std::calloc(static_cast<size_t>(p.ringLength) * 2, sizeof(int16_t)));
-  p.mixRingBlock = static_cast<float*>(std::calloc(static_cast<size_t>(p.ringLength) * 2 * sizeof(float) + 256, 1));
-  auto start = (reinterpret_cast<uintptr_t>(p.mixRingBlock) + 15) & ~uintptr_t{15};
-  p.mixRing = reinterpret_cast<float*>(start);
-}
-
-// Readers of the position take one record whole; false when no records exist.
-bool readHeardRecord(const Module* song, PositionRecord* record) {
-  const ModulePlayer& p = modulePlayer;
-  if (!song || !p.positionRecordsExist.load(std::memory_order_acquire)) return false;
-  int32_t block = p.currentBlock.load(std::memory_order_acquire);
-  *record = unpackPositionRecord(p.positionRecords[block].load(std::memory_order_acquire));
-  return true;
-}
-
-void wakeMixingThread() {
-  std::lock_guard<std::mutex> lock(modulePlayer.wakeMutex);
-  modulePlayer.wakeRequested = true;
-  modulePlayer.wakeSignal.notify_all();
-}
-}  // namespace
 
 uint64_t packPositionRecord(PositionRecord record) {
   return uint64_t{record.order} | (uint64_t{record.row} << 8) |

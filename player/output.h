@@ -16,6 +16,8 @@ uint64_t packPositionRecord(PositionRecord record);
 PositionRecord unpackPositionRecord(uint64_t word);
 // Converts count mixed floats to 16-bit values: nearest integer (ties to even), then clamped.
 void convertMixedSamples(const float* in, int16_t* out, int32_t count);
+// Sets voices, song position, tempo and channels (and the ring's settings) for a start from the beginning.
+void resetPlayback(Module* song);
 // Mixes block fillIndex of the ring: ticks and voices, song time, the block's record, 16-bit output.
 void fillBlock();
 // The mixing thread's body: refills the blocks the device has played until a stop is requested.

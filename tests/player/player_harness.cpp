@@ -18,28 +18,6 @@ Module* loadImage(const std::vector<uint8_t>& image) {
 
 Module* loadSong(const XmSong& song) { return loadImage(writeXm(song)); }
 
-void resetPlayback(Module* song) {
-  for (int i = 0; i < voiceCount; ++i) {
-    modulePlayer.voices[i] = Voice{};
-    modulePlayer.voices[i].index = i;
-    modulePlayer.voices[i].step = uint64_t{1} << 32;
-  }
-  song->nextOrder = -1;
-  song->nextRow = -1;
-  song->globalVolume = song->initialGlobalVolume;
-  song->speed = song->defaultSpeed;
-  song->row = 0;
-  song->order = 0;
-  song->samplesLeftInTick = 0;
-  song->tick = 0;
-  song->timeMs = 0;
-  setBpm(song, song->defaultBpm);
-  for (int c = 0; c < channelCapacity; ++c) {
-    modulePlayer.channels[c] = Channel{};
-    modulePlayer.channels[c].voice = &modulePlayer.voices[c];
-  }
-}
-
 std::vector<float> renderFrames(Module* song, int32_t frames) {
   std::vector<float> out(2 * static_cast<size_t>(frames), 0.0f);
   int32_t done = 0;

@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "player/module.h"
+#include "player/output.h"  // resetPlayback: the start-of-playback state the tests begin from
 #include "tests/player/xm_writer.h"
 
 // Loads an image through the memory-file callbacks; null when the loader rejects it.
 Module* loadImage(const std::vector<uint8_t>& image);
 // Loads a described song; null when the loader rejects it.
 Module* loadSong(const XmSong& song);
-// Resets the song, the 32 channels and the 64 voices to the start of playback.
-void resetPlayback(Module* song);
 // Runs ticks and mixes their frames into a float stereo buffer, as the block filler does.
 std::vector<float> renderFrames(Module* song, int32_t frames);
 // One line for a channel after a tick: "tick T row R chC period=.. delta=.. vol=.. pan=.. env=.. fade=.. voice=V vvol=.. vpan=.. step=.."
