@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/demo_state.h"
+#include "app/frame_clock.h"
 #include "app/platform.h"
 #include "app/windows/wgl_context.h"
 #include "app/windows/win32_shell.h"
@@ -66,6 +67,9 @@ int pixelFormatAttribute(int attribute) {
 
 // --- context ---------------------------------------------------------------------------------
 int scenarioContext() {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  check(frameClock.frequency == frequency.QuadPart, "the counter frequency was read before the entry function");
   int exitCode = -1;
   check(platformCreateWindow(false, &exitCode), "window creation succeeds");
   HWND window = win32Shell.presentationWindow;
