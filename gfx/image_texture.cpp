@@ -9,6 +9,8 @@
 #define STBI_NO_HDR
 #include <stb/stb_image.h>
 
+#include "gfx/texture_object.h"
+
 GLuint loadImageTexture(const unsigned char* bytes, std::size_t length) {
   if (!bytes || length == 0 || length > static_cast<std::size_t>(INT_MAX)) return 0;
   int width = 0;
@@ -18,13 +20,7 @@ GLuint loadImageTexture(const unsigned char* bytes, std::size_t length) {
   stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(length), &width, &height, &channelsInFile, 4);
   if (!pixels) return 0;
 
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  GLuint texture = createTextureObject(GL_NEAREST, GL_REPEAT);
   // Rows of 4-byte pixels are always a multiple of 4 bytes, so this alignment never pads.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);

@@ -7,18 +7,13 @@
 
 #include "gfx/demo_resources.h"
 #include "tests/gfx/shader_reference.h"
+#include "gfx/texture_object.h"
 #include "tests/support/gl_test_support.h"
 
 namespace {
 // A texture of the given pixels (rows in GL order, row 0 at t = 0) with the given filter and wrap.
 GLuint makeTexture(const TestImage& image, GLenum filter, GLenum wrap) {
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  GLuint texture = createTextureObject(static_cast<GLint>(filter), static_cast<GLint>(wrap));
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
   return texture;
