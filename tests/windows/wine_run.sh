@@ -157,6 +157,9 @@ expected=('"WGL_EXT_swap_control supported.\n"' '"WGL_EXT_swap_control supported
   '"background"' '"crt"' '"FBO COMPLETE.\n"')
 order=$(grep -xF -f <(printf '%s\n' "${expected[@]}") "$work/debugstr.txt" | head -${#expected[@]} | tr '\n' ' ')
 [ "$order" = "$(printf '%s ' "${expected[@]}")" ] || fail "debugger lines were: $order"
+# Standard output reaches the console Wine was started from (line ends as CR LF): the shader
+# sources, then completion.
+[ "$(tr -d '\r' <"$work/windowed.stdout" | tail -c 14)" = "FBO COMPLETE." ] || fail "standard output does not end with FBO COMPLETE."
 
 echo "--- fullscreen refused"
 log="$work/fullscreen.log"
