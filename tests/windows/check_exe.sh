@@ -12,7 +12,11 @@ header=$("$objdump" -f "$exe") || fail "objdump cannot read $exe"
 grep -q "file format pei-i386" <<<"$header" || fail "not a 32-bit PE: $header"
 grep -q "architecture: i386" <<<"$header" || fail "not built for i386: $header"
 
-imports=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
+details=$("$objdump" -p "$exe") || fail "objdump cannot read the headers of $exe"
+# A GUI program: double-clicking it opens no console window.
+grep -q '^Subsystem.*(Windows GUI)' <<<"$details" || fail "not a Windows GUI program"
+
+imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$details" | tr '[:upper:]' '[:lower:]' | sort -u)
 [ -n "$imports" ] || fail "no import table found"
 echo "imports:" $imports
 allowed=" kernel32.dll user32.dll gdi32.dll opengl32.dll glu32.dll winmm.dll msvcrt.dll advapi32.dll "
