@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the Windows executable under Wine on the current X display, in a fresh prefix, twice.
+# Runs the Windows executable under Wine on the current X display, in a fresh prefix, three times.
 # First session: the fullscreen question answered "No" by a key press, the window's caption and
 # 640x480 client area, silence before the music starts at 13.7 s and sound after, Escape ending
 # the program with exit code 0 about three seconds later, and the debugger-channel lines of
