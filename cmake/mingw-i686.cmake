@@ -18,3 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # No symbols or debug sections in the release program.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+# SSE2 for the mixer's vector loops and single-precision arithmetic done as on the Linux build
+# (the x87 unit would keep extra precision between steps the player and the scenes round on purpose).
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
