@@ -29,13 +29,49 @@ constexpr int greetingFieldSize = 51;
 constexpr int greetingsStartMs = 36200;
 constexpr int greetingPageMs = 20000;
 
+// Glyphs of one atlas drawn back to back share a single enable and bind, so the driver can batch
+// their quads instead of flushing at every toggle; the state left behind is drawGlyph's.
+struct GlyphRun {
+  GLuint texture;
+  bool open;  // texturing and blending enabled and the atlas bound by the first glyph
+};
+
+void drawRunGlyph(GlyphRun& run, int glyphIndex, int x, int y, int atlasWidth, int atlasHeight,
+                  int cellWidth, int cellHeight, float scale) {
+  const GlyphCell cell = glyphCell(glyphIndex, atlasWidth, atlasHeight, cellWidth, cellHeight);
+  const float left = static_cast<float>(x);
+  const float top = static_cast<float>(y);
+  const float right = left + cellWidth * scale;
+  const float bottom = top + cellHeight * scale;
+  if (!run.open) {
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, run.texture);
+    run.open = true;
+  }
+  glBegin(GL_QUADS);
+  glTexCoord2d(cell.s0, cell.t0);
+  glVertex2f(left, top);
+  glTexCoord2d(cell.s1, cell.t0);
+  glVertex2f(right, top);
+  glTexCoord2d(cell.s1, cell.t1);
+  glVertex2f(right, bottom);
+  glTexCoord2d(cell.s0, cell.t1);
+  glVertex2f(left, bottom);
+  glEnd();
+}
+
+// A run that drew nothing leaves the state untouched, as no drawGlyph call would have.
+void endGlyphRun(const GlyphRun& run) {
+  if (run.open) glDisable(GL_TEXTURE_2D);
+}
+
 int glyphIndexOf(char c) { return static_cast<unsigned char>(c) - 32; }
 
 int advanceOf(char c) { return glyphAdvance[glyphIndexOf(c)]; }
 
-void drawBigGlyph(char c, int x, int y) {
-  drawGlyph(glyphIndexOf(c), x, y, bigAtlasWidth, bigAtlasHeight, bigCellSize, bigCellSize, 1.0f,
-            demoResources.bigFontTexture);
+void drawBigGlyph(GlyphRun& run, char c, int x, int y) {
+  drawRunGlyph(run, glyphIndexOf(c), x, y, bigAtlasWidth, bigAtlasHeight, bigCellSize, bigCellSize, 1.0f);
 }
 
 }  // namespace
@@ -54,25 +90,9 @@ GlyphCell glyphCell(int glyphIndex, int atlasWidth, int atlasHeight, int cellWid
 
 void drawGlyph(int glyphIndex, int x, int y, int atlasWidth, int atlasHeight, int cellWidth,
                int cellHeight, float scale, GLuint texture) {
-  const GlyphCell cell = glyphCell(glyphIndex, atlasWidth, atlasHeight, cellWidth, cellHeight);
-  const float left = static_cast<float>(x);
-  const float top = static_cast<float>(y);
-  const float right = left + cellWidth * scale;
-  const float bottom = top + cellHeight * scale;
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glBegin(GL_QUADS);
-  glTexCoord2d(cell.s0, cell.t0);
-  glVertex2f(left, top);
-  glTexCoord2d(cell.s1, cell.t0);
-  glVertex2f(right, top);
-  glTexCoord2d(cell.s1, cell.t1);
-  glVertex2f(right, bottom);
-  glTexCoord2d(cell.s0, cell.t1);
-  glVertex2f(left, bottom);
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  GlyphRun run{texture, false};
+  drawRunGlyph(run, glyphIndex, x, y, atlasWidth, atlasHeight, cellWidth, cellHeight, scale);
+  endGlyphRun(run);
 }
 
 TypedLine typedLine(int x, int y, int length, int startMs, int nowMs) {
@@ -93,10 +113,12 @@ TypedLine typedLine(int x, int y, int length, int startMs, int nowMs) {
 
 void typedText(int x, int y, const char* text, int startMs) {
   const TypedLine line = typedLine(x, y, static_cast<int>(std::strlen(text)), startMs, elapsedMs);
+  GlyphRun run{demoResources.smallFontTexture, false};
   for (int i = 0; i < line.visible; ++i) {
-    drawGlyph(glyphIndexOf(text[i]), x + smallCellWidth * i, y, smallAtlasWidth, smallAtlasHeight,
-              smallCellWidth, smallCellHeight, 1.0f, demoResources.smallFontTexture);
+    drawRunGlyph(run, glyphIndexOf(text[i]), x + smallCellWidth * i, y, smallAtlasWidth, smallAtlasHeight,
+                 smallCellWidth, smallCellHeight, 1.0f);
   }
+  endGlyphRun(run);
   if (line.movesCursor) {
     cursorX = line.cursorX;
     cursorY = line.cursorY;
@@ -111,10 +133,12 @@ int titleStartX() {
 
 void drawTitle() {
   int x = titleStartX();
+  GlyphRun run{demoResources.bigFontTexture, false};
   for (int i = 0; i < titleLength; ++i) {
-    drawBigGlyph(titleText[i], x, 240);
+    drawBigGlyph(run, titleText[i], x, 240);
     x += advanceOf(titleText[i]);
   }
+  endGlyphRun(run);
 }
 
 GreetingTime greetingTime(int32_t elapsedMs) {
@@ -150,6 +174,7 @@ void drawGreetingPages() {
 
 void drawGreetingPage(int page, int pageMs) {
   int n = 0;
+  GlyphRun run{demoResources.bigFontTexture, false};
   for (int l = 0; l < greetingLines; ++l) {
     const char* line = greetingPages[page][l];
     const int lineY = 278 + 16 * l;
@@ -158,9 +183,10 @@ void drawGreetingPage(int page, int pageMs) {
     for (int i = 0; i < greetingFieldSize && line[i] != '\0'; ++i) {
       const GreetingLetter letter = greetingLetter(n, x, lineY, pageMs);
       glColor4f(211.0f / 255.0f, 239.0f / 255.0f, 244.0f / 255.0f, letter.alpha);
-      drawBigGlyph(line[i], letter.x, letter.y);
+      drawBigGlyph(run, line[i], letter.x, letter.y);
       x += advanceOf(line[i]);
       ++n;
     }
   }
+  endGlyphRun(run);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "assets/embedded.h"
 #include "assets/texts.h"
 #include "frame_probe.h"
+#include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
 #include "scenes/text.h"
 #include "tests/support/gl_test_support.h"
@@ -148,6 +150,39 @@ TEST_F(TextFrames, GreetingPagesFollowTheClock) {
     }
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
   }
+}
+
+// Runs of glyphs set their state once, yet every operation must leave what its last drawGlyph
+// would: texturing off, blending on, the atlas bound. One that draws no glyph changes nothing.
+TEST_F(TextFrames, TextOperationsLeaveTheStateOfTheirLastGlyph) {
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    GLuint atlas;  // 0: no glyph is drawn
+  };
+  const GLuint small = demoResources.smallFontTexture, big = demoResources.bigFontTexture;
+  const Case cases[] = {
+      {"one glyph", [] { drawGlyph(33, 0, 0, 256, 48, 8, 16, 1.0f, demoResources.smallFontTexture); }, small},
+      {"typed line", [] { typedText(0, 0, "AB", 1000); }, small},
+      {"typed line before its start", [] { typedText(0, 0, "AB", 2001); }, 0},
+      {"empty typed line", [] { typedText(0, 0, "", 1000); }, 0},
+      {"title", drawTitle, big},
+      {"greeting page", [] { drawGreetingPage(2, 10000); }, big},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    elapsedMs = 2000;
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, demoResources.logoTexture);
+    c.draw();
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), c.atlas == 0);
+    EXPECT_EQ(glIsEnabled(GL_BLEND), c.atlas != 0);
+    EXPECT_EQ(static_cast<GLuint>(bound), c.atlas == 0 ? demoResources.logoTexture : c.atlas);
+  }
+  glDisable(GL_TEXTURE_2D);
 }
 
 }  // namespace
