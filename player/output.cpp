@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "player/engine.h"
 #include "player/mixer.h"
 #include "player/player.h"
@@ -92,12 +96,28 @@ PositionRecord unpackPositionRecord(uint64_t word) {
 }
 
 void convertMixedSamples(const float* in, int16_t* out, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Eight values at a time with the same rounding (the current mode, ties to even by default) and
+  // the same clamping as the loop below; the clamp comes first so that the 32-bit conversion never
+  // sees a value out of its range, and NaN becomes 0 as below.
+  const __m128 low = _mm_set1_ps(-32768.0f);
+  const __m128 high = _mm_set1_ps(32767.0f);
+  for (; i + 8 <= count; i += 8) {
+    __m128 a = _mm_loadu_ps(in + i);
+    __m128 b = _mm_loadu_ps(in + i + 4);
+    a = _mm_and_ps(_mm_cmpord_ps(a, a), _mm_min_ps(_mm_max_ps(a, low), high));
+    b = _mm_and_ps(_mm_cmpord_ps(b, b), _mm_min_ps(_mm_max_ps(b, low), high));
+    __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+  }
+#endif
+  for (; i < count; ++i) {
     float v = in[i];
     // Clamping first keeps the conversion defined for any float; it gives the same result as
-    // rounding first because the bounds are whole numbers.
+    // rounding first because the bounds are whole numbers. NaN has no nearest integer: it is silence.
     v = v < -32768.0f ? -32768.0f : (v > 32767.0f ? 32767.0f : v);
-    out[i] = static_cast<int16_t>(std::lrintf(v));
+    out[i] = v == v ? static_cast<int16_t>(std::lrintf(v)) : int16_t{0};
   }
 }
 

@@ -14,7 +14,7 @@ constexpr uint32_t outputRingBytes = static_cast<uint32_t>(outputRingLength) * 4
 // Packs a record into one word so that it is stored and read whole.
 uint64_t packPositionRecord(PositionRecord record);
 PositionRecord unpackPositionRecord(uint64_t word);
-// Converts count mixed floats to 16-bit values: nearest integer (ties to even), then clamped.
+// Converts count mixed floats to 16-bit values: nearest integer (ties to even), then clamped; NaN gives 0.
 void convertMixedSamples(const float* in, int16_t* out, int32_t count);
 // Sets voices, song position, tempo and channels (and the ring's settings) for a start from the beginning.
 void resetPlayback(Module* song);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "player/audio_device_memory.h"
 #include "player/file_access.h"
@@ -27,6 +30,37 @@ TEST(OutputConversion, RoundsToNearestEvenAndClamps) {
     int16_t out = 1234;
     convertMixedSamples(&c.in, &out, 1);
     EXPECT_EQ(out, c.out) << "input " << c.in;
+  }
+}
+
+// Whole blocks go through the eight-wide loop and the odd tail through the scalar one: both must
+// give every value what one value converted alone gives.
+TEST(OutputConversion, LongRunsMatchSingleValues) {
+  const float specials[] = {
+      0.0f, -0.0f, 0.5f, 1.5f, -1.5f, 2.5f, -32768.5f, -32767.5f, 32766.5f, 32767.5f, 32768.0f, -32769.0f,
+      2147483648.0f, -2147483648.0f, 3e9f, -3e9f, 1e-40f, -1e-40f,
+      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+      std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+  };
+  std::vector<float> in(specials, specials + std::size(specials));
+  // Every 4099th bit pattern: all exponents, both signs, and NaNs with payloads.
+  for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) {
+    uint32_t word = static_cast<uint32_t>(bits);
+    float f;
+    std::memcpy(&f, &word, sizeof f);
+    in.push_back(f);
+  }
+  in.insert(in.end(), specials, specials + std::size(specials));  // the tail sees them too
+  in.resize(in.size() / 8 * 8 + 5);
+  std::vector<int16_t> out(in.size(), 1234);
+  convertMixedSamples(in.data(), out.data(), static_cast<int32_t>(in.size()));
+  for (size_t i = 0; i < in.size(); ++i) {
+    int16_t single = 1234;
+    convertMixedSamples(&in[i], &single, 1);
+    float v = in[i];
+    int16_t expected = std::isnan(v) ? 0 : static_cast<int16_t>(std::nearbyint(std::clamp(v, -32768.0f, 32767.0f)));
+    ASSERT_EQ(single, expected) << "input " << v;
+    ASSERT_EQ(out[i], expected) << "input " << v << " at " << i;
   }
 }
 
