@@ -7,6 +7,7 @@
 #include "player/audio_device.h"
 #include "player/player.h"
 #include "scenes/compose_frame.h"
+#include "scenes/frame_warm_up.h"
 
 namespace {
 constexpr int musicStartMs = 13700;
@@ -71,6 +72,7 @@ int runDemo() {
     platformDestroyWindow();
     return 1;
   }
+  warmUpFrames();
   graphicsReady = true;
   platformShowWindow();
 
