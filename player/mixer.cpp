@@ -81,12 +81,12 @@ uint64_t mixConstant(const int16_t* s, uint64_t pos, uint64_t step, int32_t coun
 
 #if defined(DEMO_MIXER_AVX2)
 // mixConstant four frames at a time for processors with AVX2: the same operations on the same
-// values, so the same bits; chosen at run time. With ramp set, the gains of frame k come from
-// gainTable[2k] and [2k + 1] (left, right, pre-scaled like the constant gains).
+// values, so the same bits; chosen at run time. With ramp set, frame k uses the gains plus k times
+// the ramp steps (all pre-scaled like the constant gains; see rampGainsAreExact).
 template <bool forward, bool ramp>
 __attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos, uint64_t step, int32_t count,
-                                                 double gainLeft, double gainRight, const double* gainTable,
-                                                 float* dst) {
+                                                 double gainLeft, double gainRight, double stepLeft,
+                                                 double stepRight, float* dst) {
   uint64_t even = pos & ~uint64_t{1};
   uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
   if (count <= 0) return pos;
@@ -94,7 +94,10 @@ __attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos,
   __m256i lanes = _mm256_set_epi64x(lane(3), lane(2), lane(1), lane(0));
   const __m256i stride = _mm256_set1_epi64x(static_cast<long long>(4 * delta));
   const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);  // fractions low, integer parts high
-  const __m256d gains = _mm256_setr_pd(gainLeft, gainRight, gainLeft, gainRight);
+  __m256d g01 = _mm256_setr_pd(gainLeft, gainRight, gainLeft + stepLeft, gainRight + stepRight);
+  __m256d g23 = _mm256_setr_pd(gainLeft + 2 * stepLeft, gainRight + 2 * stepRight, gainLeft + 3 * stepLeft,
+                               gainRight + 3 * stepRight);
+  const __m256d steps4 = _mm256_setr_pd(4 * stepLeft, 4 * stepRight, 4 * stepLeft, 4 * stepRight);
   const __m256d scale = _mm256_set1_pd(2147483648.0);  // 2^31
   const __m128i fractionMask = _mm_set1_epi32(0x7FFFFFFF);
   int32_t k = 0;
@@ -109,20 +112,22 @@ __attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos,
                               _mm256_mul_pd(_mm256_cvtepi32_pd(fraction), _mm256_cvtepi32_pd(diff)));
     __m256d v01 = _mm256_permute4x64_pd(v, 0x50);
     __m256d v23 = _mm256_permute4x64_pd(v, 0xFA);
-    __m256d g01 = ramp ? _mm256_loadu_pd(gainTable + 2 * k) : gains;
-    __m256d g23 = ramp ? _mm256_loadu_pd(gainTable + 2 * k + 4) : gains;
     float* d = dst + 2 * k;
     __m128 r01 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(d)), _mm256_mul_pd(v01, g01)));
     __m128 r23 = _mm256_cvtpd_ps(_mm256_add_pd(_mm256_cvtps_pd(_mm_loadu_ps(d + 4)), _mm256_mul_pd(v23, g23)));
     _mm_storeu_ps(d, r01);
     _mm_storeu_ps(d + 4, r23);
     lanes = forward ? _mm256_add_epi64(lanes, stride) : _mm256_sub_epi64(lanes, stride);
+    if (ramp) {
+      g01 = _mm256_add_pd(g01, steps4);
+      g23 = _mm256_add_pd(g23, steps4);
+    }
   }
   even = static_cast<uint64_t>(lane(static_cast<uint64_t>(k)));
   for (; k < count; ++k) {
     double v = static_cast<double>(interpolated(s, even));
-    double left = ramp ? gainTable[2 * k] : gainLeft;
-    double right = ramp ? gainTable[2 * k + 1] : gainRight;
+    double left = ramp ? gainLeft + k * stepLeft : gainLeft;
+    double right = ramp ? gainRight + k * stepRight : gainRight;
     dst[2 * k] = static_cast<float>(dst[2 * k] + v * left);
     dst[2 * k + 1] = static_cast<float>(dst[2 * k + 1] + v * right);
     even = forward ? even + delta : even - delta;
@@ -131,8 +136,79 @@ __attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos,
   return advance<forward>(last, step);
 }
 
+// mixAvx2 eight frames at a time for processors with AVX-512 (F, DQ, VL): the interpolated value is
+// formed as the same exact integer as interpolated() and converted once; the last partial group runs
+// under masks, so no frame beyond the pass is read or written.
+// GCC 12's shift intrinsics start from a deliberately undefined vector and warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+template <bool forward, bool ramp>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) uint64_t mixAvx512(const int16_t* s, uint64_t pos,
+                                                                       uint64_t step, int32_t count,
+                                                                       double gainLeft, double gainRight,
+                                                                       double stepLeft, double stepRight,
+                                                                       float* dst) {
+  uint64_t even = pos & ~uint64_t{1};
+  uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
+  if (count <= 0) return pos;
+  auto lane = [&](uint64_t k) { return static_cast<long long>(forward ? even + k * delta : even - k * delta); };
+  __m512i lanes = _mm512_setr_epi64(lane(0), lane(1), lane(2), lane(3), lane(4), lane(5), lane(6), lane(7));
+  const __m512i stride = _mm512_set1_epi64(static_cast<long long>(8 * delta));
+  const __m512i firstHalf = _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3);  // frames 0..3 as left, right pairs
+  const __m512i secondHalf = _mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7);
+  __m512d gainsA = _mm512_setr_pd(gainLeft, gainRight, gainLeft + stepLeft, gainRight + stepRight,
+                                  gainLeft + 2 * stepLeft, gainRight + 2 * stepRight, gainLeft + 3 * stepLeft,
+                                  gainRight + 3 * stepRight);
+  const __m512d steps4 = _mm512_setr_pd(4 * stepLeft, 4 * stepRight, 4 * stepLeft, 4 * stepRight,
+                                        4 * stepLeft, 4 * stepRight, 4 * stepLeft, 4 * stepRight);
+  __m512d gainsB = ramp ? _mm512_add_pd(gainsA, steps4) : gainsA;
+  const __m512d steps8 = _mm512_add_pd(steps4, steps4);
+  // Eight frames (or the first frames of the group, per mask); frames is the number to mix, 1..8.
+  auto group = [&](int32_t k, int32_t frames) __attribute__((target("avx512f,avx512dq,avx512vl"))) {
+    __mmask8 frameMask = static_cast<__mmask8>((1u << frames) - 1);
+    __m512i index = _mm512_srai_epi64(lanes, 32);  // signed: a loop from 0 may sit a hair below it
+    // s[i] to s[i + 3]: the guard value and the spare values around the data keep them all readable.
+    __m512i words = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), frameMask, index, s, 2);
+    __m512i s0 = _mm512_srai_epi64(_mm512_slli_epi64(words, 48), 48);
+    __m512i s1 = _mm512_srai_epi64(_mm512_slli_epi64(words, 32), 48);
+    __m512i fraction = _mm512_srli_epi64(_mm512_slli_epi64(lanes, 32), 33);
+    __m512i value = _mm512_add_epi64(_mm512_slli_epi64(s0, 31), _mm512_mul_epi32(fraction, _mm512_sub_epi64(s1, s0)));
+    __m512d v = _mm512_cvtepi64_pd(value);
+    float* d = dst + 2 * k;
+    int32_t framesA = frames < 4 ? frames : 4;
+    int32_t framesB = frames - framesA;
+    __mmask8 maskA = static_cast<__mmask8>((1u << (2 * framesA)) - 1);
+    __mmask8 maskB = static_cast<__mmask8>((1u << (2 * framesB)) - 1);
+    __m512d sumA = _mm512_add_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(maskA, d)),
+                                 _mm512_mul_pd(_mm512_permutexvar_pd(firstHalf, v), gainsA));
+    _mm256_mask_storeu_ps(d, maskA, _mm512_cvtpd_ps(sumA));
+    if (framesB > 0) {
+      __m512d sumB = _mm512_add_pd(_mm512_cvtps_pd(_mm256_maskz_loadu_ps(maskB, d + 8)),
+                                   _mm512_mul_pd(_mm512_permutexvar_pd(secondHalf, v), gainsB));
+      _mm256_mask_storeu_ps(d + 8, maskB, _mm512_cvtpd_ps(sumB));
+    }
+  };
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    group(k, 8);
+    lanes = forward ? _mm512_add_epi64(lanes, stride) : _mm512_sub_epi64(lanes, stride);
+    if (ramp) {
+      gainsA = _mm512_add_pd(gainsA, steps8);
+      gainsB = _mm512_add_pd(gainsB, steps8);
+    }
+  }
+  if (k < count) group(k, count - k);
+  uint64_t last = static_cast<uint64_t>(lane(static_cast<uint64_t>(count - 1)));
+  return advance<forward>(last, step);
+}
+#pragma GCC diagnostic pop
+
 const bool haveAvx2 = __builtin_cpu_supports("avx2");
+const bool haveAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                        __builtin_cpu_supports("avx512vl");
 bool useAvx2 = haveAvx2;
+bool useAvx512 = haveAvx512;
 #endif
 
 // Moves the position over count frames without mixing: a voice at volume 0 without a ramp adds
@@ -279,19 +355,21 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
       double gainRight = static_cast<float>(static_cast<float>(v->rampedRight) * (1.0f / 256.0f) * (1.0f / 255.0f));
 #if defined(DEMO_MIXER_AVX2)
       if (useAvx2) {
-        // The running gains are a serial sum; take them first, then mix four frames at a time.
-        alignas(32) double gainTable[2 * rampLength];
-        __m128d gains = _mm_set_pd(gainRight, gainLeft);
-        const __m128d steps = _mm_set_pd(v->rightRampStep, v->leftRampStep);
-        const __m128d scale = _mm_set1_pd(fractionScale);
-        for (int32_t k = 0; k < count; ++k) {
-          _mm_store_pd(gainTable + 2 * k, _mm_mul_pd(gains, scale));
-          gains = _mm_add_pd(gains, steps);
-        }
-        gainLeft = _mm_cvtsd_f64(gains);
-        gainRight = _mm_cvtsd_f64(_mm_unpackhi_pd(gains, gains));
-        pos = forward ? mixAvx2<true, true>(sample->data, pos, v->step, count, 0, 0, gainTable, dst)
-                      : mixAvx2<false, true>(sample->data, pos, v->step, count, 0, 0, gainTable, dst);
+        // The vector loops take frame k's gains as the start plus k steps, which is the running sum
+        // itself (rampGainsAreExact), so the frames need not wait for one another.
+        const double stepLeft = v->leftRampStep;
+        const double stepRight = v->rightRampStep;
+        const double scale = fractionScale;
+        pos = useAvx512 ? (forward ? mixAvx512<true, true>(sample->data, pos, v->step, count, gainLeft * scale,
+                                                           gainRight * scale, stepLeft * scale, stepRight * scale, dst)
+                                   : mixAvx512<false, true>(sample->data, pos, v->step, count, gainLeft * scale,
+                                                            gainRight * scale, stepLeft * scale, stepRight * scale, dst))
+                        : (forward ? mixAvx2<true, true>(sample->data, pos, v->step, count, gainLeft * scale,
+                                                         gainRight * scale, stepLeft * scale, stepRight * scale, dst)
+                                   : mixAvx2<false, true>(sample->data, pos, v->step, count, gainLeft * scale,
+                                                          gainRight * scale, stepLeft * scale, stepRight * scale, dst));
+        gainLeft += count * stepLeft;
+        gainRight += count * stepRight;
       } else
 #endif
       {
@@ -317,9 +395,12 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
       double gainLeft = static_cast<float>(static_cast<float>(v->leftVolume) * (1.0f / 255.0f)) * fractionScale;
       double gainRight = static_cast<float>(static_cast<float>(v->rightVolume) * (1.0f / 255.0f)) * fractionScale;
 #if defined(DEMO_MIXER_AVX2)
-      if (useAvx2) {
-        pos = forward ? mixAvx2<true, false>(sample->data, pos, v->step, count, gainLeft, gainRight, nullptr, dst)
-                      : mixAvx2<false, false>(sample->data, pos, v->step, count, gainLeft, gainRight, nullptr, dst);
+      if (useAvx512) {
+        pos = forward ? mixAvx512<true, false>(sample->data, pos, v->step, count, gainLeft, gainRight, 0, 0, dst)
+                      : mixAvx512<false, false>(sample->data, pos, v->step, count, gainLeft, gainRight, 0, 0, dst);
+      } else if (useAvx2) {
+        pos = forward ? mixAvx2<true, false>(sample->data, pos, v->step, count, gainLeft, gainRight, 0, 0, dst)
+                      : mixAvx2<false, false>(sample->data, pos, v->step, count, gainLeft, gainRight, 0, 0, dst);
       } else
 #endif
       {
@@ -402,14 +483,17 @@ void mixVoiceTable(Voice* table, int count, int32_t frameCount, float* out) {
     if (table[i].sample) mixVoice(&table[i], frameCount, out);
 }
 
-bool setWideMixing(bool allowed) {
+int limitMixingWidth(int bits) {
 #if defined(DEMO_MIXER_AVX2)
-  useAvx2 = allowed && haveAvx2;
-  return useAvx2;
+  useAvx2 = bits >= 256 && haveAvx2;
+  useAvx512 = bits >= 512 && useAvx2 && haveAvx512;
+  return useAvx512 ? 512 : useAvx2 ? 256 : 128;
 #else
-  (void)allowed;
-  return false;
+  (void)bits;
+  return 128;
 #endif
 }
+
+bool setWideMixing(bool allowed) { return limitMixingWidth(allowed ? 512 : 128) > 128; }
 
 void mixVoices(int32_t frameCount, float* out) { mixVoiceTable(modulePlayer.voices, voiceCount, frameCount, out); }

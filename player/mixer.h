@@ -39,5 +39,8 @@ void mixVoices(int32_t frameCount, float* out);
 // Lets the mixer use the widest vector loops the processor has (the default) or only its portable
 // ones, which give the same bits; returns whether wide loops are now in use. Only while nothing plays.
 bool setWideMixing(bool allowed);
+// Caps the mixer's vector loops at a width in bits (128: portable loops only; 256: up to AVX2; 512:
+// also AVX-512) as far as the processor has them; returns the width in use. Only while nothing plays.
+int limitMixingWidth(int bits);
 // Adds frameCount stereo frames of the given voices to out (mixVoices over another table).
 void mixVoiceTable(Voice* table, int count, int32_t frameCount, float* out);

@@ -358,15 +358,20 @@ TEST(Engine, WideAndPortableMixingGiveTheSameBits) {
     cell(song, row, 1) = {static_cast<uint8_t>(70 - row), 2, static_cast<uint8_t>(0x10 + row * 8), 0, 0};
     if (row % 2) cell(song, row, 2) = {static_cast<uint8_t>(90), 1, 0xC3, 0, 0};
   }
-  std::vector<float> rendered[2];
-  for (int wide = 0; wide < 2; ++wide) {
-    setWideMixing(wide == 1);
+  // Portable, AVX2 and AVX-512 loops, as far as this processor has them.
+  const int widths[] = {128, 256, 512};
+  std::vector<float> rendered[3];
+  for (int w = 0; w < 3; ++w) {
+    limitMixingWidth(widths[w]);
     ModulePtr m = start(song);
-    rendered[wide] = renderFrames(m.get(), 44100);
+    rendered[w] = renderFrames(m.get(), 44100);
   }
   setWideMixing(true);
-  ASSERT_EQ(rendered[0].size(), rendered[1].size());
-  EXPECT_EQ(std::memcmp(rendered[0].data(), rendered[1].data(), rendered[0].size() * sizeof(float)), 0);
+  for (int w = 1; w < 3; ++w) {
+    ASSERT_EQ(rendered[0].size(), rendered[w].size());
+    EXPECT_EQ(std::memcmp(rendered[0].data(), rendered[w].data(), rendered[0].size() * sizeof(float)), 0)
+        << "width " << widths[w];
+  }
   double energy = 0;
   for (float f : rendered[0]) energy += static_cast<double>(f) * f;
   EXPECT_GT(energy, 0.0);
@@ -427,33 +432,42 @@ TEST(Engine, MixerMatchesThePlainAlgorithmOnWholeSongs) {
       x.volume = static_cast<uint8_t>(row % 4 == 1 ? 0x10 + (row * 5 + c) % 64 : row % 4 == 3 ? 0x64 : 0);
       if (row % 5 == 2) x.effect = 0, x.parameter = 0x4C;
     }
-  ModulePtr m = start(song);
-  EXPECT_EQ(compareWithReference(m.get(), 44100 * 3), "");
+  for (int width : {512, 256, 128}) {
+    limitMixingWidth(width);
+    ModulePtr m = start(song);
+    EXPECT_EQ(compareWithReference(m.get(), 44100 * 3), "") << "width " << width;
 
-  installModuleFileCallbacks();
-  ModulePtr embedded(loadModule());
-  ASSERT_TRUE(embedded);
-  resetPlayback(embedded.get());
-  EXPECT_EQ(compareWithReference(embedded.get(), 44100 * 4), "");
+    installModuleFileCallbacks();
+    ModulePtr embedded(loadModule());
+    ASSERT_TRUE(embedded);
+    resetPlayback(embedded.get());
+    EXPECT_EQ(compareWithReference(embedded.get(), 44100 * 4), "") << "width " << width;
+  }
+  setWideMixing(true);
 }
 
 TEST(Engine, TheEmbeddedSongPlays) {
   // Whatever song is embedded: it loads, plays through its order table and is not silent, and the
   // wide and portable loops agree on it.
-  std::vector<float> rendered[2];
-  for (int wide = 0; wide < 2; ++wide) {
-    setWideMixing(wide == 1);
+  const int widths[] = {128, 256, 512};
+  std::vector<float> rendered[3];
+  for (int w = 0; w < 3; ++w) {
+    limitMixingWidth(widths[w]);
     installModuleFileCallbacks();
     ModulePtr m(loadModule());
     ASSERT_TRUE(m);
     resetPlayback(m.get());
-    rendered[wide] = renderFrames(m.get(), 44100 * 4);
+    rendered[w] = renderFrames(m.get(), 44100 * 4);
   }
   setWideMixing(true);
   double energy = 0;
-  for (float f : rendered[1]) energy += static_cast<double>(f) * f;
-  EXPECT_GT(energy / rendered[1].size(), 1000.0);
-  EXPECT_EQ(std::memcmp(rendered[0].data(), rendered[1].data(), rendered[0].size() * sizeof(float)), 0);
+  for (float f : rendered[0]) energy += static_cast<double>(f) * f;
+  EXPECT_GT(energy / rendered[0].size(), 1000.0);
+  for (int w = 1; w < 3; ++w) {
+    ASSERT_EQ(rendered[0].size(), rendered[w].size());
+    EXPECT_EQ(std::memcmp(rendered[0].data(), rendered[w].data(), rendered[0].size() * sizeof(float)), 0)
+        << "width " << widths[w];
+  }
 }
 
 }  // namespace

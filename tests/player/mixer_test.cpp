@@ -293,9 +293,9 @@ TEST(Mixer, MatchesTheLiteralFrameArithmeticBitForBit) {
       {1, 8363 * 3 + 1, 2, 127, 255, false}, {1, 50000, 1, 33, 99, false}, {1, 17777, 128, 127, 60, true},
       {2, 23456, 100, 77, 180, true},
   };
-  for (bool wide : {true, false})
+  for (int width : {512, 256, 128})
   for (const Case& c : cases) {
-    setWideMixing(wide);
+    limitMixingWidth(width);
     resetVoices();
     Voice* v = steadyVoice(0, &s.sample, c.volume, c.panning);
     v->direction = c.direction;
@@ -319,7 +319,7 @@ TEST(Mixer, MatchesTheLiteralFrameArithmeticBitForBit) {
     mixVoiceTable(v, 1, c.frames, got.data());
     for (int k = 0; k < 2 * c.frames; ++k)
       ASSERT_EQ(std::memcmp(&want[k], &got[k], sizeof(float)), 0)
-          << (wide ? "wide " : "portable ") << "hz " << c.hz << " value " << k << ": " << want[k] << " vs " << got[k];
+          << "width " << width << " hz " << c.hz << " value " << k << ": " << want[k] << " vs " << got[k];
     Voice stepped = before;
     for (int k = 0; k < c.frames; ++k) {
       stepped.positionFraction &= ~1u;
