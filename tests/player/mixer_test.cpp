@@ -334,6 +334,31 @@ TEST(Mixer, MatchesTheLiteralFrameArithmeticBitForBit) {
   setWideMixing(true);
 }
 
+// The product and the sum are rounded each on its own: a fused multiply-add gives this frame, whose
+// sum lies within a hair of a point halfway between two floats, one unit more in its last place.
+TEST(Mixer, RoundsTheProductBeforeTheSum) {
+  std::vector<int16_t> values;
+  for (int i = 0; i < 64; ++i) values.push_back(i % 2 ? -11356 : -30745);
+  TestSample s(values, loopForward, 0, 64);
+  const float dstLeft = 0x1.b3113p+13f, dstRight = 100.0f;
+  for (int width : {512, 256, 128}) {
+    limitMixingWidth(width);
+    resetVoices();
+    Voice* v = steadyVoice(0, &s.sample, 116, 255);  // left volume 116, right 0
+    v->step = 2 * one;  // every frame reads the same two values at the same fraction
+    v->positionFraction = 2 * 15537715u;
+    const int32_t frames = 21;  // vector bodies and tails alike
+    std::vector<float> out(2 * frames);
+    for (int k = 0; k < frames; ++k) out[2 * k] = dstLeft, out[2 * k + 1] = dstRight;
+    mixVoiceTable(v, 1, frames, out.data());
+    for (int k = 0; k < frames; ++k) {
+      ASSERT_EQ(out[2 * k], 0x1.6e54f4p-9f) << "width " << width << " frame " << k;
+      ASSERT_EQ(out[2 * k + 1], dstRight) << "width " << width << " frame " << k;
+    }
+  }
+  setWideMixing(true);
+}
+
 TEST(Mixer, NothingForNoFrames) {
   resetVoices();
   TestSample s(std::vector<int16_t>(16, 100));
