@@ -106,8 +106,10 @@ bool platformCreateWindow(bool fullscreen, int* failureExitCode) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   sdlPlatform.quitEventType = SDL_RegisterEvents(1);
 
-  // Ask for 8 samples; drivers that offer fewer get the largest they take, then none.
-  const int sampleChoices[] = {8, 4, 2, 0};
+  // Ask for 8 samples; a driver that refuses gets no multisampling, as on Windows. The only
+  // geometry drawn to the window is one full-screen quad, so its pixels are the same either way,
+  // and a software driver's 4-sample window costs a third of the frame in the last pass.
+  const int sampleChoices[] = {8, 0};
   for (int samples : sampleChoices) {
     requestPixelFormat(samples);
     sdlPlatform.window = SDL_CreateWindow(windowCaption, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
