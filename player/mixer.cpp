@@ -80,6 +80,21 @@ uint64_t mixConstant(const int16_t* s, uint64_t pos, uint64_t step, int32_t coun
 }
 
 #if defined(DEMO_MIXER_AVX2)
+// A zero the compiler cannot see through. A gather merges into its destination register, so without
+// a fresh zero in it each gather waits for whatever last wrote that register (in the loops below,
+// the previous group's result), and the groups run one after another instead of overlapping.
+__attribute__((target("avx2"))) inline __m128i freshZero128() {
+  __m128i zero;
+  asm volatile("vpxor %x0, %x0, %x0" : "=x"(zero));
+  return zero;
+}
+
+__attribute__((target("avx512f"))) inline __m512i freshZero512() {
+  __m512i zero;
+  asm volatile("vpxor %x0, %x0, %x0" : "=x"(zero));  // clears the whole register
+  return zero;
+}
+
 // mixConstant four frames at a time for processors with AVX2: the same operations on the same
 // values, so the same bits; chosen at run time. With ramp set, frame k uses the gains plus k times
 // the ramp steps (all pre-scaled like the constant gains; see rampGainsAreExact).
@@ -105,7 +120,8 @@ __attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos,
     __m256i parts = _mm256_permutevar8x32_epi32(lanes, split);
     __m128i fraction = _mm_and_si128(_mm_srli_epi32(_mm256_castsi256_si128(parts), 1), fractionMask);
     __m128i index = _mm256_extracti128_si256(parts, 1);
-    __m128i pairs = _mm_i32gather_epi32(reinterpret_cast<const int*>(s), index, 2);  // s[i] and s[i + 1]
+    __m128i pairs = _mm_mask_i32gather_epi32(freshZero128(), reinterpret_cast<const int*>(s), index,
+                                             _mm_set1_epi32(-1), 2);  // s[i] and s[i + 1]
     __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
     __m128i diff = _mm_sub_epi32(_mm_srai_epi32(pairs, 16), s0);
     __m256d v = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(s0), scale),
@@ -136,25 +152,28 @@ __attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos,
   return advance<forward>(last, step);
 }
 
-// mixAvx2 eight frames at a time for processors with AVX-512 (F, DQ, VL): the interpolated value is
-// formed as the same exact integer as interpolated() and converted once; the last partial group runs
-// under masks, so no frame beyond the pass is read or written.
+// mixAvx2 eight frames at a time for processors with AVX-512 (F, DQ, VL, BW): the interpolated
+// value is formed as the same exact integer as interpolated() and converted once; the last partial
+// group runs under masks, so no frame beyond the pass is read or written.
 // GCC 12's shift intrinsics start from a deliberately undefined vector and warn about it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 template <bool forward, bool ramp>
-__attribute__((target("avx512f,avx512dq,avx512vl"))) uint64_t mixAvx512(const int16_t* s, uint64_t pos,
-                                                                       uint64_t step, int32_t count,
-                                                                       double gainLeft, double gainRight,
-                                                                       double stepLeft, double stepRight,
-                                                                       float* dst) {
+__attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t mixAvx512(
+    const int16_t* s, uint64_t pos, uint64_t step, int32_t count, double gainLeft, double gainRight,
+    double stepLeft, double stepRight, float* dst) {
   uint64_t even = pos & ~uint64_t{1};
   uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
   if (count <= 0) return pos;
   auto lane = [&](uint64_t k) { return static_cast<long long>(forward ? even + k * delta : even - k * delta); };
-  __m512i lanes = _mm512_setr_epi64(lane(0), lane(1), lane(2), lane(3), lane(4), lane(5), lane(6), lane(7));
-  const __m512i stride = _mm512_set1_epi64(static_cast<long long>(8 * delta));
+  // The positions are even, so they are carried halved: the integer part is then the top 33 bits
+  // (signed: a loop from 0 may sit a hair below it) and the weight the low 31 bits, as it is.
+  auto half = [&](uint64_t k) { return lane(k) >> 1; };
+  __m512i halves = _mm512_setr_epi64(half(0), half(1), half(2), half(3), half(4), half(5), half(6), half(7));
+  const __m512i stride = _mm512_set1_epi64(static_cast<long long>(4 * delta));  // eight frames, halved
+  const __m512i fractionMask = _mm512_set1_epi64(0x7FFFFFFF);
+  const __m512i differenceWeights = _mm512_set1_epi64(0x1FFFF);  // -1 x s[i] + 1 x s[i + 1]
   const __m512i firstHalf = _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3);  // frames 0..3 as left, right pairs
   const __m512i secondHalf = _mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7);
   __m512d gainsA = _mm512_setr_pd(gainLeft, gainRight, gainLeft + stepLeft, gainRight + stepRight,
@@ -165,16 +184,15 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) uint64_t mixAvx512(const in
   __m512d gainsB = ramp ? _mm512_add_pd(gainsA, steps4) : gainsA;
   const __m512d steps8 = _mm512_add_pd(steps4, steps4);
   // Eight frames (or the first frames of the group, per mask); frames is the number to mix, 1..8.
-  auto group = [&](int32_t k, int32_t frames) __attribute__((target("avx512f,avx512dq,avx512vl"))) {
+  auto group = [&](int32_t k, int32_t frames) __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) {
     __mmask8 frameMask = static_cast<__mmask8>((1u << frames) - 1);
-    __m512i index = _mm512_srai_epi64(lanes, 32);  // signed: a loop from 0 may sit a hair below it
+    __m512i index = _mm512_srai_epi64(halves, 31);
     // s[i] to s[i + 3]: the guard value and the spare values around the data keep them all readable.
-    __m512i words = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), frameMask, index, s, 2);
-    __m512i s0 = _mm512_srai_epi64(_mm512_slli_epi64(words, 48), 48);
-    __m512i s1 = _mm512_srai_epi64(_mm512_slli_epi64(words, 32), 48);
-    __m512i fraction = _mm512_srli_epi64(_mm512_slli_epi64(lanes, 32), 33);
-    __m512i value = _mm512_add_epi64(_mm512_slli_epi64(s0, 31), _mm512_mul_epi32(fraction, _mm512_sub_epi64(s1, s0)));
-    __m512d v = _mm512_cvtepi64_pd(value);
+    __m512i words = _mm512_mask_i64gather_epi64(freshZero512(), frameMask, index, s, 2);
+    __m512i difference = _mm512_madd_epi16(words, differenceWeights);  // low 32 bits: s[i + 1] - s[i]
+    __m512i start = _mm512_srai_epi64(_mm512_slli_epi64(words, 48), 17);  // s[i] x 2^31
+    __m512i fraction = _mm512_and_si512(halves, fractionMask);
+    __m512d v = _mm512_cvtepi64_pd(_mm512_add_epi64(start, _mm512_mul_epi32(fraction, difference)));
     float* d = dst + 2 * k;
     int32_t framesA = frames < 4 ? frames : 4;
     int32_t framesB = frames - framesA;
@@ -192,7 +210,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) uint64_t mixAvx512(const in
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
     group(k, 8);
-    lanes = forward ? _mm512_add_epi64(lanes, stride) : _mm512_sub_epi64(lanes, stride);
+    halves = forward ? _mm512_add_epi64(halves, stride) : _mm512_sub_epi64(halves, stride);
     if (ramp) {
       gainsA = _mm512_add_pd(gainsA, steps8);
       gainsB = _mm512_add_pd(gainsB, steps8);
@@ -206,7 +224,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) uint64_t mixAvx512(const in
 
 const bool haveAvx2 = __builtin_cpu_supports("avx2");
 const bool haveAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                        __builtin_cpu_supports("avx512vl");
+                        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
 bool useAvx2 = haveAvx2;
 bool useAvx512 = haveAvx512;
 #endif
