@@ -79,6 +79,14 @@ uint64_t mixConstant(const int16_t* s, uint64_t pos, uint64_t step, int32_t coun
   return advance<forward>(last, step);
 }
 
+// A note on ramp gains. A ramp adds its step to the gain once per frame in double precision; those
+// sums are exact, so frame k's gain equals start + k x step and the vector loops compute it so,
+// without a chain of additions. The start is rampedLeft / 256 / 255 and the step dl / 255 / 128,
+// each rounded to single precision: 0, or at least 1/65280 > 2^-16 with 24 significant bits, so
+// both are whole multiples of 2^-39. The gains stay between 0 and 127/255 (volumes are at most 127)
+// and k x step over a ramp's 128 frames below 1/2, so every sum is a multiple of 2^-39 below 2,
+// which a double (53 bits) holds exactly. Scaling by 2^-31 keeps all of this exact.
+
 #if defined(DEMO_MIXER_AVX2)
 // A zero the compiler cannot see through. A gather merges into its destination register, so without
 // a fresh zero in it each gather waits for whatever last wrote that register (in the loops below,
@@ -97,7 +105,7 @@ __attribute__((target("avx512f"))) inline __m512i freshZero512() {
 
 // mixConstant four frames at a time for processors with AVX2: the same operations on the same
 // values, so the same bits; chosen at run time. With ramp set, frame k uses the gains plus k times
-// the ramp steps (all pre-scaled like the constant gains; see rampGainsAreExact).
+// the ramp steps (all pre-scaled like the constant gains; see the note on ramp gains).
 template <bool forward, bool ramp>
 __attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos, uint64_t step, int32_t count,
                                                  double gainLeft, double gainRight, double stepLeft,
@@ -169,18 +177,24 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t mixAvx512
   auto lane = [&](uint64_t k) { return static_cast<long long>(forward ? even + k * delta : even - k * delta); };
   // The positions are even, so they are carried halved: the integer part is then the top 33 bits
   // (signed: a loop from 0 may sit a hair below it) and the weight the low 31 bits, as it is.
-  auto half = [&](uint64_t k) { return lane(k) >> 1; };
-  __m512i halves = _mm512_setr_epi64(half(0), half(1), half(2), half(3), half(4), half(5), half(6), half(7));
-  const __m512i stride = _mm512_set1_epi64(static_cast<long long>(4 * delta));  // eight frames, halved
+  const long long halfDelta = static_cast<long long>(delta >> 1);
+  const __m512i frameNumbers = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m512i offsets = _mm512_mullo_epi64(frameNumbers, _mm512_set1_epi64(halfDelta));
+  const __m512i first = _mm512_set1_epi64(lane(0) >> 1);
+  __m512i halves = forward ? _mm512_add_epi64(first, offsets) : _mm512_sub_epi64(first, offsets);
+  const __m512i stride = _mm512_set1_epi64(8 * halfDelta);  // eight frames, halved
   const __m512i fractionMask = _mm512_set1_epi64(0x7FFFFFFF);
   const __m512i differenceWeights = _mm512_set1_epi64(0x1FFFF);  // -1 x s[i] + 1 x s[i + 1]
   const __m512i firstHalf = _mm512_setr_epi64(0, 0, 1, 1, 2, 2, 3, 3);  // frames 0..3 as left, right pairs
   const __m512i secondHalf = _mm512_setr_epi64(4, 4, 5, 5, 6, 6, 7, 7);
-  __m512d gainsA = _mm512_setr_pd(gainLeft, gainRight, gainLeft + stepLeft, gainRight + stepRight,
-                                  gainLeft + 2 * stepLeft, gainRight + 2 * stepRight, gainLeft + 3 * stepLeft,
-                                  gainRight + 3 * stepRight);
-  const __m512d steps4 = _mm512_setr_pd(4 * stepLeft, 4 * stepRight, 4 * stepLeft, 4 * stepRight,
-                                        4 * stepLeft, 4 * stepRight, 4 * stepLeft, 4 * stepRight);
+  // Frame k's gains are the start plus k steps (exact: see the note on ramp gains).
+  const __m512d pairGains = _mm512_castpd128_pd512(_mm_setr_pd(gainLeft, gainRight));
+  const __m512d pairSteps = _mm512_castpd128_pd512(_mm_setr_pd(stepLeft, stepRight));
+  const __m512d startGains = _mm512_broadcast_f64x2(_mm512_castpd512_pd128(pairGains));
+  const __m512d steps = _mm512_broadcast_f64x2(_mm512_castpd512_pd128(pairSteps));
+  const __m512d pairNumbers = _mm512_setr_pd(0, 0, 1, 1, 2, 2, 3, 3);
+  __m512d gainsA = ramp ? _mm512_add_pd(startGains, _mm512_mul_pd(pairNumbers, steps)) : startGains;
+  const __m512d steps4 = _mm512_mul_pd(_mm512_set1_pd(4.0), steps);
   __m512d gainsB = ramp ? _mm512_add_pd(gainsA, steps4) : gainsA;
   const __m512d steps8 = _mm512_add_pd(steps4, steps4);
   // Eight frames (or the first frames of the group, per mask); frames is the number to mix, 1..8.
@@ -283,7 +297,7 @@ int64_t framesToBoundary(const Voice* v, int64_t x, int32_t count, uint64_t s24,
     distance = x - (static_cast<int64_t>(s->loopStart) << 32);
   } else {
     uint32_t loopEnd = s->loopStart + s->loopLength;
-    int64_t boundary = static_cast<int32_t>(v->position) <= static_cast<int64_t>(loopEnd) ? loopEnd : s->length;
+    int64_t boundary = static_cast<int32_t>(x >> 32) <= static_cast<int64_t>(loopEnd) ? loopEnd : s->length;
     distance = (boundary << 32) - x;
   }
   if (distance < 0 || (distance >> 32) >= (int64_t{1} << 24)) return -1;
@@ -329,10 +343,63 @@ uint64_t boundaryStep(uint64_t step) {
   return s24 ? s24 : 1;
 }
 
+// Moves x, which has reached the end of its run, over the loop boundary; false when the sample has
+// no loop and the voice has been released.
+bool crossBoundary(Voice* v, int64_t& x) {
+  const Sample* sample = v->sample;
+  if (sample->loopMode == loopForward) {
+    // Signed, unlike the data's unsigned fields: a position a hair below a loop starting at 0
+    // must stay there, not wrap to the top of the 32-bit range.
+    int64_t loopEnd = static_cast<int64_t>(sample->loopStart) + sample->loopLength;
+    int64_t p = static_cast<int32_t>(x >> 32) - static_cast<int64_t>(sample->loopLength);
+    if (p >= loopEnd) p = sample->loopStart + (p - sample->loopStart) % sample->loopLength;
+    x = static_cast<int64_t>((static_cast<uint64_t>(p) << 32) | static_cast<uint32_t>(x));
+    return true;
+  }
+  if (sample->loopMode == loopPingPong) {
+    v->direction = reflect(x, v->direction, sample);
+    return true;
+  }
+  v->sample = nullptr;
+  v->position = 0;
+  v->positionFraction = 0;
+  return false;
+}
+
+// A voice that has faded out with no ramp left adds only zeros, and every pass would evaluate the
+// same empty ramp; so only its position moves, pass by pass from boundary to boundary as in
+// mixVoice. Left behind by crossfades, such voices are often half of all passes.
+void skipSilentVoice(Voice* v, int32_t frameCount, uint64_t s24, double inverse) {
+  v->lastLeftTarget = 0;
+  v->lastRightTarget = 0;
+  v->leftRampStep = 0;
+  v->rightRampStep = 0;
+  int64_t x = static_cast<int64_t>((static_cast<uint64_t>(v->position) << 32) | v->positionFraction);
+  for (int32_t remaining = frameCount; remaining > 0;) {
+    int32_t count = remaining;
+    int64_t frames = framesToBoundary(v, x, count, s24, inverse);
+    bool ended = frames >= 0 && frames <= count;
+    if (ended) count = static_cast<int32_t>(frames);
+    else if (frames < 0 && count > maxFarPassFrames) count = maxFarPassFrames;
+    uint64_t pos = static_cast<uint64_t>(x);
+    x = static_cast<int64_t>(v->direction != 2 ? skipFrames<true>(pos, v->step, count)
+                                               : skipFrames<false>(pos, v->step, count));
+    if (ended && !crossBoundary(v, x)) return;
+    remaining -= count;
+  }
+  v->position = static_cast<uint32_t>(static_cast<uint64_t>(x) >> 32);
+  v->positionFraction = static_cast<uint32_t>(x);
+}
+
 void mixVoice(Voice* v, int32_t frameCount, float* out) {
   // The step does not change within one call, so neither does the divisor of the boundary.
   const uint64_t s24 = boundaryStep(v->step);
   const double inverse = 1.0 / static_cast<double>(s24);
+  if (v->leftVolume == 0 && v->rightVolume == 0 && v->rampRemaining == 0 && v->rampedLeft == 0 &&
+      v->rampedRight == 0) {
+    skipSilentVoice(v, frameCount, s24, inverse);
+    return;
+  }
   int32_t remaining = frameCount;
   float* dst = out;
   while (remaining > 0) {
@@ -374,7 +441,7 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
 #if defined(DEMO_MIXER_AVX2)
       if (useAvx2) {
         // The vector loops take frame k's gains as the start plus k steps, which is the running sum
-        // itself (rampGainsAreExact), so the frames need not wait for one another.
+        // itself (see the note on ramp gains), so the frames need not wait for one another.
         const double stepLeft = v->leftRampStep;
         const double stepRight = v->rightRampStep;
         const double scale = fractionScale;
@@ -430,22 +497,8 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
 
     if (count < fullCount) {
       ended = false;  // the ramp ended first; the boundary is looked at again
-    } else if (ended) {
-      if (sample->loopMode == loopForward) {
-        // Signed, unlike the data's unsigned fields: a position a hair below a loop starting at 0
-        // must stay there, not wrap to the top of the 32-bit range.
-        int64_t loopEnd = static_cast<int64_t>(sample->loopStart) + sample->loopLength;
-        int64_t p = static_cast<int32_t>(x >> 32) - static_cast<int64_t>(sample->loopLength);
-        if (p >= loopEnd) p = sample->loopStart + (p - sample->loopStart) % sample->loopLength;
-        x = static_cast<int64_t>((static_cast<uint64_t>(p) << 32) | static_cast<uint32_t>(x));
-      } else if (sample->loopMode == loopPingPong) {
-        v->direction = reflect(x, v->direction, sample);
-      } else {
-        v->sample = nullptr;
-        v->position = 0;
-        v->positionFraction = 0;
-        return;
-      }
+    } else if (ended && !crossBoundary(v, x)) {
+      return;
     }
     v->position = static_cast<uint32_t>(static_cast<uint64_t>(x) >> 32);
     v->positionFraction = static_cast<uint32_t>(x);
