@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "player/engine.h"
 #include "player/mixer.h"
@@ -95,8 +98,34 @@ PositionRecord unpackPositionRecord(uint64_t word) {
   return record;
 }
 
+namespace {
+#if defined(__x86_64__) && defined(__GNUC__)
+// The conversion below sixteen values at a time, for processors with AVX2.
+__attribute__((target("avx2"))) int32_t convertSixteens(const float* in, int16_t* out, int32_t count) {
+  const __m256 low = _mm256_set1_ps(-32768.0f);
+  const __m256 high = _mm256_set1_ps(32767.0f);
+  int32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m256 a = _mm256_loadu_ps(in + i);
+    __m256 b = _mm256_loadu_ps(in + i + 8);
+    a = _mm256_and_ps(_mm256_cmp_ps(a, a, _CMP_ORD_Q), _mm256_min_ps(_mm256_max_ps(a, low), high));
+    b = _mm256_and_ps(_mm256_cmp_ps(b, b, _CMP_ORD_Q), _mm256_min_ps(_mm256_max_ps(b, low), high));
+    // Packing works within 128-bit halves; the permutation puts the four quarters back in order.
+    __m256i packed = _mm256_packs_epi32(_mm256_cvtps_epi32(a), _mm256_cvtps_epi32(b));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  return i;
+}
+
+const bool convertWithAvx2 = __builtin_cpu_supports("avx2");
+#endif
+}  // namespace
+
 void convertMixedSamples(const float* in, int16_t* out, int32_t count) {
   int32_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (convertWithAvx2) i = convertSixteens(in, out, count);
+#endif
 #if defined(__SSE2__)
   // Eight values at a time with the same rounding (the current mode, ties to even by default) and
   // the same clamping as the loop below; the clamp comes first so that the 32-bit conversion never
