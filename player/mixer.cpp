@@ -375,9 +375,28 @@ void skipSilentVoice(Voice* v, int32_t frameCount, uint64_t s24, double inverse)
   v->leftRampStep = 0;
   v->rightRampStep = 0;
   int64_t x = static_cast<int64_t>((static_cast<uint64_t>(v->position) << 32) | v->positionFraction);
+  // In a forward loop every full pass spans one loop length, so its frame count is within one of
+  // the last pass's (or, at first, of a whole loop's). The rounded-up quotient is found by
+  // comparing the boundary distance with the multiples of the step around that guess, which
+  // spares the division and keeps each pass from waiting for the one before.
+  const Sample* sample = v->sample;
+  const int64_t loopEnd = static_cast<int64_t>(sample->loopStart) + sample->loopLength;
+  const bool forwardLoop = sample->loopMode == loopForward && sample->loopLength < (uint32_t{1} << 24);
+  int64_t guess = forwardLoop ? static_cast<int64_t>((uint64_t{sample->loopLength} << 24) / s24) : 0;
   for (int32_t remaining = frameCount; remaining > 0;) {
     int32_t count = remaining;
-    int64_t frames = framesToBoundary(v, x, count, s24, inverse);
+    int64_t frames = -1;
+    bool guessed = false;
+    if (guess > 1 && guess < count && v->direction != 2 && static_cast<int32_t>(x >> 32) <= loopEnd) {
+      int64_t distance = (loopEnd << 32) - x;
+      uint64_t d = static_cast<uint64_t>(distance) >> 8;
+      uint64_t g = static_cast<uint64_t>(guess);
+      if (distance >= 0 && (distance >> 32) < (int64_t{1} << 24) && d > (g - 2) * s24 && d <= (g + 1) * s24) {
+        frames = guess + (d > g * s24) - (d <= (g - 1) * s24);
+        guessed = true;
+      }
+    }
+    if (!guessed) frames = framesToBoundary(v, x, count, s24, inverse);
     bool ended = frames >= 0 && frames <= count;
     if (ended) count = static_cast<int32_t>(frames);
     else if (frames < 0 && count > maxFarPassFrames) count = maxFarPassFrames;
@@ -385,6 +404,7 @@ void skipSilentVoice(Voice* v, int32_t frameCount, uint64_t s24, double inverse)
     x = static_cast<int64_t>(v->direction != 2 ? skipFrames<true>(pos, v->step, count)
                                                : skipFrames<false>(pos, v->step, count));
     if (ended && !crossBoundary(v, x)) return;
+    if (ended && forwardLoop) guess = frames;
     remaining -= count;
   }
   v->position = static_cast<uint32_t>(static_cast<uint64_t>(x) >> 32);

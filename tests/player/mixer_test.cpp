@@ -7,6 +7,7 @@
 
 #include "player/mixer.h"
 #include "player/module_player.h"
+#include "tests/player/reference_mixer.h"
 
 namespace {
 
@@ -357,6 +358,39 @@ TEST(Mixer, RoundsTheProductBeforeTheSum) {
     }
   }
   setWideMixing(true);
+}
+
+// A voice that has faded out only moves from loop end to loop end; where it ends up must be where
+// the plain algorithm puts it, call after call, whatever the loop and the step.
+TEST(Mixer, FadedOutVoicesMoveLikeThePlainAlgorithm) {
+  struct Case {
+    uint8_t mode;
+    uint32_t loopStart, loopLength;
+    int32_t hz;
+  };
+  const Case cases[] = {
+      {loopForward, 0, 1, 44100},     {loopForward, 3, 5, 20011},  {loopForward, 10, 37, 52919},
+      {loopForward, 0, 64, 8363},     {loopForward, 7, 3, 131071}, {loopForward, 100, 900, 300007},
+      {loopPingPong, 5, 17, 33333},   {loopNone, 0, 0, 12345},
+  };
+  std::mt19937 random(99);
+  for (const Case& c : cases) {
+    TestSample s(std::vector<int16_t>(1000, 7), c.mode, c.loopStart, c.loopLength);
+    resetVoices();
+    Voice* v = steadyVoice(0, &s.sample, 0, 128);
+    setVoiceFrequency(v, c.hz);
+    v->position = c.loopStart + c.loopLength / 2;
+    v->positionFraction = static_cast<uint32_t>(random());
+    Voice plain = *v;
+    std::vector<float> out(2 * 1000), plainOut(2 * 1000);
+    for (int call = 0; call < 60; ++call) {
+      int32_t frames = 1 + static_cast<int32_t>(random() % 999);
+      mixVoiceTable(v, 1, frames, out.data());
+      referenceMixVoice(&plain, frames, plainOut.data());
+      ASSERT_EQ(std::memcmp(v, &plain, sizeof plain), 0) << "hz " << c.hz << " loop " << c.loopLength << " call " << call;
+      if (!v->sample) break;
+    }
+  }
 }
 
 TEST(Mixer, NothingForNoFrames) {
