@@ -3,6 +3,8 @@
 // for the embedded song and the given songs (by default the real songs the playback tests fetch).
 // Prints one line per song with both real-time factors and their ratio, and, where the processor's
 // counters can be read, instructions and cycles per output frame ("n/a" otherwise); never fails on a time.
+// BENCH_MIXING_WIDTH=256 (or 128) caps our mixer's vector loops, to see what processors without
+// AVX-512 (or without AVX2) get.
 #include <xmp.h>
 
 #include <linux/perf_event.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +23,7 @@
 
 #include "assets/embedded.h"
 #include "player/file_access.h"
+#include "player/mixer.h"
 #include "player/output.h"
 #include "player/player.h"
 
@@ -180,6 +184,8 @@ int main(int argc, char** argv) {
     std::sort(songs.begin(), songs.end());
     if (songs.empty()) std::fprintf(stderr, "bench-player: no songs in %s (run the playback tests first)\n", BENCH_SONGS_DIR);
   }
+  const char* width = std::getenv("BENCH_MIXING_WIDTH");
+  std::printf("our mixer's vector loops: %d bits\n", limitMixingWidth(width ? std::atoi(width) : 512));
   std::printf("%-32s %8s %8s %6s %9s %9s %9s %9s\n", "song (x real time, one thread)", "ours", "libxmp", "ratio",
               "ins/fr", "xmp ins", "cyc/fr", "xmp cyc");
   report("embedded song", std::vector<unsigned char>(embeddedModule, embeddedModule + embeddedModuleSize));
