@@ -188,7 +188,11 @@ int main(int argc, char** argv) {
   std::printf("our mixer's vector loops: %d bits\n", limitMixingWidth(width ? std::atoi(width) : 512));
   std::printf("%-32s %8s %8s %6s %9s %9s %9s %9s\n", "song (x real time, one thread)", "ours", "libxmp", "ratio",
               "ins/fr", "xmp ins", "cyc/fr", "xmp cyc");
-  report("embedded song", std::vector<unsigned char>(embeddedModule, embeddedModule + embeddedModuleSize));
+  const std::vector<unsigned char> embedded(embeddedModule, embeddedModule + embeddedModuleSize);
+  // One untimed round first: the first song measured should not pay for a cold processor and caches.
+  ourResult(embedded);
+  libxmpResult(embedded);
+  report("embedded song", embedded);
   for (const std::string& path : songs) report(std::filesystem::path(path).filename().string(), readFile(path));
   return 0;
 }
