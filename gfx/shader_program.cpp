@@ -16,21 +16,22 @@ GLuint compileShader(GLenum kind, const char* source) {
   return shader;
 }
 
-// The log as a NUL-terminated text; empty when the driver reports length 0.
-std::vector<char> shaderLog(GLuint shader) {
+// The log as a NUL-terminated text; empty when the driver reports length 0. Shaders and programs
+// have the same pair of query functions.
+std::vector<char> infoLog(GLuint object, PFNGLGETSHADERIVPROC getLength, PFNGLGETSHADERINFOLOGPROC getLog) {
   GLint length = 0;
-  glEntryPoints.glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  getLength(object, GL_INFO_LOG_LENGTH, &length);
   std::vector<char> log(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  if (length > 0) glEntryPoints.glGetShaderInfoLog(shader, length, nullptr, log.data());
+  if (length > 0) getLog(object, length, nullptr, log.data());
   return log;
 }
 
+std::vector<char> shaderLog(GLuint shader) {
+  return infoLog(shader, glEntryPoints.glGetShaderiv, glEntryPoints.glGetShaderInfoLog);
+}
+
 std::vector<char> programLog(GLuint program) {
-  GLint length = 0;
-  glEntryPoints.glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> log(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  if (length > 0) glEntryPoints.glGetProgramInfoLog(program, length, nullptr, log.data());
-  return log;
+  return infoLog(program, glEntryPoints.glGetProgramiv, glEntryPoints.glGetProgramInfoLog);
 }
 
 bool shaderCompiled(GLuint shader) {
