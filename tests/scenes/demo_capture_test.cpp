@@ -3,6 +3,8 @@
 
 #include <stb_image.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,13 +14,14 @@ namespace {
 namespace fs = std::filesystem;
 
 int runCapture(const std::string& arguments) {
-  const std::string command = std::string(DEMO_CAPTURE_PATH) + " " + arguments + " >/dev/null 2>&1";
+  // Standard error stays visible, so a failure says why in the test log.
+  const std::string command = std::string(DEMO_CAPTURE_PATH) + " " + arguments + " >/dev/null";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 fs::path scratchDirectory(const char* name) {
-  fs::path dir = fs::temp_directory_path() / (std::string("demo_capture_test_") + name);
+  fs::path dir = fs::temp_directory_path() / (std::string("demo_capture_test_") + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
