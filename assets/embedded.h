@@ -1,11 +1,6 @@
 #pragma once
-// Files compiled into the program (see embed_file in cmake/EmbedFiles.cmake). Each array is
-// followed by a NUL byte that its size does not count.
-#include <cstddef>
-
-#define DEMO_EMBEDDED_FILE(symbol)        \
-  extern const unsigned char symbol[];    \
-  extern const std::size_t symbol##Size;
+// The images and the song compiled into the program.
+#include "assets/embedded_file.h"
 
 // The nine images, in the order graphics start-up decodes them.
 DEMO_EMBEDDED_FILE(logoPng)
@@ -20,4 +15,3 @@ DEMO_EMBEDDED_FILE(diskHandPng)
 // The song, an Extended Module image.
 DEMO_EMBEDDED_FILE(embeddedModule)
 
-#undef DEMO_EMBEDDED_FILE
