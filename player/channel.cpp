@@ -29,23 +29,22 @@ int32_t linearFrequency(int32_t period, int32_t periodDelta) {
   return static_cast<int32_t>(f);
 }
 
+// Back to the first point; the level holds until the first step sets the envelope's own value.
+void restartEnvelope(EnvelopeState& envelope, int32_t level) {
+  envelope.level = level;
+  envelope.pointIndex = 0;
+  envelope.tick = 0;
+  envelope.stepPerTick = 0;
+  envelope.finished = 0;
+}
+
 }  // namespace
 
 void resetInstrumentState(Channel* channel, const Sample* sample) {
   channel->volume = sample->volume;
   channel->panning = sample->panning;
-  EnvelopeState& v = channel->volumeEnvelope;
-  v.level = 64;
-  v.pointIndex = 0;
-  v.tick = 0;
-  v.stepPerTick = 0;
-  v.finished = 0;
-  EnvelopeState& p = channel->panningEnvelope;
-  p.level = 32;
-  p.pointIndex = 0;
-  p.tick = 0;
-  p.stepPerTick = 0;
-  p.finished = 0;
+  restartEnvelope(channel->volumeEnvelope, 64);
+  restartEnvelope(channel->panningEnvelope, 32);  // 32 is the panning centre
   channel->keyOff = 0;
   channel->fadeoutLevel = 65536;
   channel->autoVibratoSweep = 0;
