@@ -10,7 +10,6 @@
 #include "scenes/frame_warm_up.h"
 
 namespace {
-constexpr int musicStartMs = 13700;
 bool contextReady = false;   // a context exists, so a resize may set the view
 bool graphicsReady = false;  // every resource exists, so a paint may compose a frame
 }  // namespace

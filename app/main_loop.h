@@ -1,6 +1,11 @@
 #pragma once
 // The portable main loop: events, music start and release, kick detection, frame and swap.
+#include <cstdint>
+
 struct Module;
+
+// Show time at which the main loop starts the song.
+constexpr int32_t musicStartMs = 13700;
 
 struct MainLoopState {
   Module* song;          // null once freed, or when the song could not be loaded

@@ -2,7 +2,9 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -18,10 +20,14 @@
 
 namespace {
 constexpr int32_t bytesPerFrame = 4;  // 16-bit stereo
-constexpr int64_t sampleRate = 44100;
 }  // namespace
 
 bool openCaptureWindow() {
+  // Without a display, SDL's offscreen driver renders through EGL on the same GL driver; the
+  // program refuses such drivers unless they are chosen explicitly, so choose it here.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
   int exitCode = 0;
   if (!platformCreateWindow(false, &exitCode)) {
     std::fprintf(stderr, "demo-capture: cannot open a window with an OpenGL context\n");
@@ -69,11 +75,29 @@ void startShowReplay(ShowReplay& replay, const ShowSettings& settings) {
   replay.loop = initialMainLoopState(song);
 }
 
-namespace {
-
-int32_t replayFrameMs(const ShowReplay& replay, int64_t index) {
+int32_t showReplayFrameMs(const ShowReplay& replay, int64_t index) {
   return static_cast<int32_t>(index * 1000 / replay.settings.fps);
 }
+
+void hearShowReplayUntil(ShowReplay& replay, int64_t songFrame) {
+  if (!replay.loop.musicStarted || replay.loop.playerReleased || !memoryAudioDeviceIsPlaying()) return;
+  const int64_t played = memoryAudioDevicePosition() / bytesPerFrame;
+  if (songFrame <= played) return;
+  playMemoryAudioDevice(static_cast<uint32_t>(songFrame - played));
+  if (replay.keepHeard) {
+    const std::vector<int16_t>& capture = memoryAudioDeviceCapture();
+    const int64_t skip = std::clamp<int64_t>(replay.heardFrom - played, 0, songFrame - played);
+    replay.heard.insert(replay.heard.end(), capture.begin() + skip * 2, capture.end());
+  }
+  clearMemoryAudioDeviceCapture();
+  waitForMixingThread();
+}
+
+bool showReplayFallenSilent(const ShowReplay& replay) {
+  return replay.loop.playerReleased || (replay.loop.musicStarted && !memoryAudioDeviceIsPlaying());
+}
+
+namespace {
 
 // One iteration of the live loop whose frame is composed at ms.
 void replayIteration(ShowReplay& replay, int32_t ms) {
@@ -87,30 +111,22 @@ void replayIteration(ShowReplay& replay, int32_t ms) {
     elapsedMs = ms;
     return;
   }
-  // The device has played for as long as the frame clock ran since playback began.
-  if (replay.loop.musicStarted && !replay.loop.playerReleased && memoryAudioDeviceIsPlaying()) {
-    const int64_t due = (static_cast<int64_t>(ms) - replay.musicStartMs) * sampleRate / 1000 * bytesPerFrame;
-    const int64_t played = memoryAudioDevicePosition();
-    if (due > played) {
-      playMemoryAudioDevice(static_cast<uint32_t>((due - played) / bytesPerFrame));
-      clearMemoryAudioDeviceCapture();
-      waitForMixingThread();
-    }
-  }
-  const bool wasStarted = replay.loop.musicStarted;
+  // The live loop starts the song in the iteration after its first frame at 13,700 ms or later,
+  // somewhere between that frame's clock sample and the next one. The replay's device counts from
+  // 13,700 ms itself, so the frame the kick rule sees and the sound heard with it share one clock.
+  hearShowReplayUntil(replay, (static_cast<int64_t>(ms) - musicStartMs) * showSampleRate / 1000);
   updateMusicAndKicks(replay.loop);
-  if (!wasStarted && replay.loop.musicStarted) replay.musicStartMs = ms;
   elapsedMs = ms;
 }
 
 }  // namespace
 
 void advanceShowReplay(ShowReplay& replay, int32_t ms) {
-  while (replayFrameMs(replay, replay.frameIndex) < ms) {
-    replayIteration(replay, replayFrameMs(replay, replay.frameIndex));
+  while (showReplayFrameMs(replay, replay.frameIndex) < ms) {
+    replayIteration(replay, showReplayFrameMs(replay, replay.frameIndex));
     ++replay.frameIndex;
   }
-  if (replayFrameMs(replay, replay.frameIndex) == ms) ++replay.frameIndex;
+  if (showReplayFrameMs(replay, replay.frameIndex) == ms) ++replay.frameIndex;
   replayIteration(replay, ms);
 }
 

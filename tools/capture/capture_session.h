@@ -3,6 +3,7 @@
 // program's own graphics start-up, the main loop replayed at a chosen frame rate for the kick
 // state, and PNG output of what the frame composer drew.
 #include <cstdint>
+#include <vector>
 
 #include "app/demo_state.h"
 #include "app/main_loop.h"
@@ -27,20 +28,36 @@ struct ShowSettings {
 };
 
 // The replayed main loop: the embedded song on the in-memory audio device, whose position follows
-// the frame times, and the program's own kick rule.
+// the frame times, and the program's own kick rule. The device's song frame n is heard at
+// musicStartMs + n / 44,100 s of show time, the clock of the pictures.
 struct ShowReplay {
   ShowSettings settings;
   MainLoopState loop;
-  int64_t frameIndex;    // next loop iteration at the replay's frame rate
-  int32_t musicStartMs;  // frame time at which playback began
-  bool started;
+  int64_t frameIndex;  // next loop iteration at the replay's frame rate
+  // With keepHeard set, the frames the device plays from song frame heardFrom on are appended to
+  // heard (interleaved left, right) for the caller, who may take them from the front and move
+  // heardFrom on by as many.
+  bool keepHeard;
+  int64_t heardFrom;
+  std::vector<int16_t> heard;
 };
+
+// Audio frames per second of the song and the device.
+constexpr int64_t showSampleRate = 44100;
 
 // Resets the shared demo state and loads the song (unless the kicks are manual).
 void startShowReplay(ShowReplay& replay, const ShowSettings& settings);
+// Show time of loop iteration index at the replay's frame rate.
+int32_t showReplayFrameMs(const ShowReplay& replay, int64_t index);
 // Runs the loop iterations of every frame before ms and then the one for ms itself, leaving the
 // kick, quit and player state the live program would have when it composes the frame at ms.
 void advanceShowReplay(ShowReplay& replay, int32_t ms);
+// Lets the device play on to song frame songFrame without a loop iteration, so that the sound up
+// to the end of the last frame's interval is heard; nothing while no song plays.
+void hearShowReplayUntil(ShowReplay& replay, int64_t songFrame);
+// True once the device will play nothing more: the player was released, or the song was started
+// without a device or a loaded song.
+bool showReplayFallenSilent(const ShowReplay& replay);
 // Stops the song and the player.
 void finishShowReplay(ShowReplay& replay);
 

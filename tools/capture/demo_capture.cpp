@@ -1,8 +1,9 @@
 // demo-capture: renders frames of the show offscreen, through the same frame composer and CRT
-// pass as the window, and writes them as PNG files.
+// pass as the window, and writes them as PNG files or as a video file with the show's sound.
 //
 //   demo-capture --at MS --out FRAME.png [--fps N] [--kick MS --neon N] [--quit MS]
 //   demo-capture --from MS --to MS --fps N --out DIR [--kick MS --neon N] [--quit MS]
+//   demo-capture --video OUT.mp4|OUT.mkv [--from MS] [--to MS] [--fps N] [--scale K] [--quit MS]
 //
 // Without --kick the kick state is the live program's: the main loop is replayed from time 0 at
 // the frame rate (60 unless given) with the embedded song on the in-memory audio device.
@@ -16,28 +17,26 @@
 #include <sys/stat.h>
 
 #include "tools/capture/capture_session.h"
+#include "tools/capture/video_capture.h"
 
 namespace {
 
 struct Arguments {
-  bool single = false;
-  int32_t at = 0;
-  bool range = false;
-  int32_t from = 0, to = 0;
-  int fps = 60;
+  bool atGiven = false, fromGiven = false, toGiven = false, kick = false, neonGiven = false, quit = false;
+  bool scaleGiven = false;
+  int32_t at = 0, from = 0, to = 0, kickMs = 0, neon = 0, quitMs = 0;
+  int32_t fps = 60, scale = 1;
   const char* out = nullptr;
-  bool kick = false;
-  int32_t kickMs = 0;
-  int neon = 0;
-  bool neonGiven = false;
-  bool quit = false;
-  int32_t quitMs = 0;
+  const char* video = nullptr;
 };
 
 void usage() {
   std::fprintf(stderr,
                "usage: demo-capture --at MS --out FRAME.png [--fps N] [--kick MS --neon N] [--quit MS]\n"
-               "       demo-capture --from MS --to MS --fps N --out DIR [--kick MS --neon N] [--quit MS]\n");
+               "       demo-capture --from MS --to MS --fps N --out DIR [--kick MS --neon N] [--quit MS]\n"
+               "       demo-capture --video OUT.mp4|OUT.mkv [--from MS] [--to MS] [--fps N] [--scale 1-4] [--quit MS]\n"
+               "  --video renders the whole show with its sound unless --from/--to/--quit cut it;\n"
+               "  .mp4 is H.264 with AAC, .mkv is lossless (FFV1 with FLAC).\n");
 }
 
 bool parseInt(const char* text, long low, long high, int32_t* value) {
@@ -49,8 +48,26 @@ bool parseInt(const char* text, long low, long high, int32_t* value) {
   return true;
 }
 
+bool refuse(const char* message) {
+  std::fprintf(stderr, "demo-capture: %s\n", message);
+  return false;
+}
+
 bool parseArguments(int argc, char** argv, Arguments* a) {
-  bool toGiven = false;
+  // Times stay below 2^24 ms, where the show's float arithmetic is exact.
+  const long maxMs = 16777215;
+  struct IntOption {
+    const char* name;
+    long low, high;
+    int32_t* value;
+    bool* given;
+  };
+  const IntOption intOptions[] = {
+      {"--at", 0, maxMs, &a->at, &a->atGiven},       {"--from", 0, maxMs, &a->from, &a->fromGiven},
+      {"--to", 0, maxMs, &a->to, &a->toGiven},       {"--fps", 1, 1000, &a->fps, nullptr},
+      {"--kick", 0, maxMs, &a->kickMs, &a->kick},    {"--neon", 0, 2, &a->neon, &a->neonGiven},
+      {"--quit", 0, maxMs, &a->quitMs, &a->quit},    {"--scale", 1, 4, &a->scale, &a->scaleGiven},
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     if (i + 1 >= argc) {
@@ -58,55 +75,53 @@ bool parseArguments(int argc, char** argv, Arguments* a) {
       return false;
     }
     const char* value = argv[++i];
-    int32_t n = 0;
-    // Times stay below 2^24 ms, where the show's float arithmetic is exact.
-    const long maxMs = 16777215;
-    bool ok = true;
     if (name == "--out") {
       a->out = value;
-    } else if (name == "--at") {
-      ok = parseInt(value, 0, maxMs, &n);
-      a->single = true;
-      a->at = n;
-    } else if (name == "--from") {
-      ok = parseInt(value, 0, maxMs, &n);
-      a->range = true;
-      a->from = n;
-    } else if (name == "--to") {
-      ok = parseInt(value, 0, maxMs, &n);
-      toGiven = true;
-      a->to = n;
-    } else if (name == "--fps") {
-      ok = parseInt(value, 1, 1000, &n);
-      a->fps = n;
-    } else if (name == "--kick") {
-      ok = parseInt(value, 0, maxMs, &n);
-      a->kick = true;
-      a->kickMs = n;
-    } else if (name == "--neon") {
-      ok = parseInt(value, 0, 2, &n);
-      a->neonGiven = true;
-      a->neon = n;
-    } else if (name == "--quit") {
-      ok = parseInt(value, 0, maxMs, &n);
-      a->quit = true;
-      a->quitMs = n;
-    } else {
+      continue;
+    }
+    if (name == "--video") {
+      a->video = value;
+      continue;
+    }
+    const IntOption* option = nullptr;
+    for (const IntOption& o : intOptions)
+      if (name == o.name) option = &o;
+    if (!option) {
       std::fprintf(stderr, "demo-capture: unknown option %s\n", name.c_str());
       return false;
     }
-    if (!ok) {
+    if (!parseInt(value, option->low, option->high, option->value)) {
       std::fprintf(stderr, "demo-capture: bad value for %s: %s\n", name.c_str(), value);
       return false;
     }
+    if (option->given) *option->given = true;
   }
-  if (a->single == a->range || !a->out) return false;
-  if (a->range && (!toGiven || a->to < a->from)) return false;
-  if (a->neonGiven && !a->kick) {
-    std::fprintf(stderr, "demo-capture: --neon goes with --kick\n");
-    return false;
+  if (a->neonGiven && !a->kick) return refuse("--neon goes with --kick");
+  if (a->video) {
+    if (a->atGiven || a->out) return refuse("--video writes one file: it takes neither --at nor --out");
+    // The video's sound is the song the kicks come from; a fixed kick would belie it.
+    if (a->kick) return refuse("--video takes the live kicks: --kick goes with PNG frames");
+    VideoContainer container;
+    if (!videoContainerFromPath(a->video, &container)) return refuse("--video wants a .mp4 or .mkv file name");
+    if (a->fromGiven && a->toGiven && a->to <= a->from) return refuse("--to must come after --from");
+    return true;
   }
+  if (a->scaleGiven) return refuse("--scale goes with --video");
+  if (a->atGiven == a->fromGiven || !a->out) return false;
+  if (a->fromGiven && (!a->toGiven || a->to < a->from)) return false;
   return true;
+}
+
+int captureVideoFile(const Arguments& args) {
+  VideoRequest request{};
+  request.out = args.video;
+  videoContainerFromPath(args.video, &request.container);
+  request.fps = args.fps;
+  request.scale = args.scale;
+  request.encode = true;
+  const VideoSpanChoice choice{args.fromGiven, args.toGiven, args.quit, args.from, args.to, args.quitMs};
+  if (!resolveVideoSpan(choice, request)) return 2;
+  return captureVideo(request).exitCode;
 }
 
 bool makeDirectory(const char* path) {
@@ -125,7 +140,9 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
-  if (args.range && !makeDirectory(args.out)) {
+  if (args.video) return captureVideoFile(args);
+  const bool range = args.fromGiven;
+  if (range && !makeDirectory(args.out)) {
     std::fprintf(stderr, "demo-capture: cannot make the directory %s\n", args.out);
     return 1;
   }
@@ -159,7 +176,7 @@ int main(int argc, char** argv) {
     return true;
   };
 
-  if (args.single) {
+  if (args.atGiven) {
     captureOne(args.at, args.out);
   } else {
     // Frame n of the sequence is at from + n * 1000 / fps, the replay's own frame times.

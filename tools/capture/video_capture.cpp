@@ -1,0 +1,174 @@
+#include "tools/capture/video_capture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "player/player.h"
+#include "tools/capture/capture_session.h"
+#include "tools/capture/pending_output.h"
+#include "tools/capture/progress_line.h"
+#include "tools/capture/signal_cleanup.h"
+#include "tools/xmrender/render_length.h"
+
+namespace {
+
+constexpr int32_t exitScreenMs = 3000;
+constexpr int64_t musicStartSample = musicStartMs * showSampleRate / 1000;
+// A song longer than this is taken to loop for ever; the show then ends here.
+constexpr uint64_t longestPassFrames = 60 * 60 * showSampleRate;
+
+// First frame of the fps grid at or after ms (frame k is shown at k / fps seconds).
+int64_t firstFrameAtOrAfter(int32_t ms, int fps) { return (int64_t{ms} * fps + 999) / 1000; }
+
+// Show sample at the start of frame k's interval.
+int64_t frameStartSample(int64_t k, int fps) { return k * showSampleRate / fps; }
+
+// Hands the sound of show samples up to upTo to the encoder as far as the replay has heard it:
+// silence before the song starts and after the device has fallen silent, the device's frames in
+// between. nextSample is the first show sample not yet sent.
+bool sendHeardSound(ShowReplay& replay, int64_t& nextSample, int64_t upTo, VideoEncoder* encoder) {
+  std::vector<unsigned char> chunk = encoder ? takePipeBuffer(encoder->audio) : std::vector<unsigned char>{};
+  chunk.clear();
+  auto appendSilence = [&](int64_t frames) {
+    chunk.insert(chunk.end(), static_cast<size_t>(frames) * 4, 0);
+    nextSample += frames;
+  };
+  appendSilence(std::clamp<int64_t>(musicStartSample - nextSample, 0, upTo - nextSample));
+
+  const int64_t heardFrames = static_cast<int64_t>(replay.heard.size() / 2);
+  const int64_t heardEnd = musicStartSample + replay.heardFrom + heardFrames;
+  const int64_t take = std::clamp<int64_t>(std::min(upTo, heardEnd) - nextSample, 0, heardFrames);
+  if (take > 0) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(replay.heard.data());
+    chunk.insert(chunk.end(), bytes, bytes + take * 4);
+    replay.heard.erase(replay.heard.begin(), replay.heard.begin() + take * 2);
+    replay.heardFrom += take;
+    nextSample += take;
+  }
+  if (showReplayFallenSilent(replay) && replay.heard.empty()) appendSilence(upTo - nextSample);
+  if (!encoder || chunk.empty()) return true;
+  return sendToPipe(encoder->audio, std::move(chunk));
+}
+
+// The frame loop: renders every frame of the span, sending each with its sound when encoding. It
+// stops early once the encoder stops taking input; the encoder's end then tells why.
+void renderFrames(const VideoRequest& r, VideoEncoder* encoder, int64_t* framesDone) {
+  ShowSettings settings{};
+  settings.fps = r.fps;
+  settings.quit = r.quit;
+  settings.quitMs = r.quitMs;
+  ShowReplay replay;
+  startShowReplay(replay, settings);
+  const int64_t first = firstFrameAtOrAfter(r.fromMs, r.fps);
+  const int64_t end = firstFrameAtOrAfter(r.toMs, r.fps);
+  int64_t nextSample = frameStartSample(first, r.fps);
+  replay.keepHeard = true;
+  replay.heardFrom = std::max<int64_t>(0, nextSample - musicStartSample);
+
+  ProgressLine progress;
+  startProgressLine(progress, end - first);
+  bool ok = true;
+  std::vector<unsigned char> scratch;
+  for (int64_t k = first; k < end && ok; ++k) {
+    const int32_t ms = showReplayFrameMs(replay, k);
+    advanceShowReplay(replay, ms);
+    if (!drawCaptureFrame(ms)) break;  // the span ends where the program ends
+    std::vector<unsigned char> frame = encoder ? takePipeBuffer(encoder->video) : std::move(scratch);
+    frame.resize(captureBytes);
+    readCaptureFrame(frame.data());
+    if (encoder) {
+      ok = sendToPipe(encoder->video, std::move(frame));
+    } else {
+      scratch = std::move(frame);
+    }
+    ok = ok && sendHeardSound(replay, nextSample, frameStartSample(k + 1, r.fps), encoder);
+    *framesDone = k + 1 - first;
+    updateProgressLine(progress, *framesDone);
+  }
+  // The last frame's interval still sounds after its picture was drawn.
+  const int64_t endSample = frameStartSample(first + *framesDone, r.fps);
+  hearShowReplayUntil(replay, endSample - musicStartSample);
+  ok = ok && sendHeardSound(replay, nextSample, endSample, encoder);
+  finishShowReplay(replay);
+  finishProgressLine(progress, *framesDone);
+}
+
+void report(const std::string& message) { std::fprintf(stderr, "demo-capture: %s\n", message.c_str()); }
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int32_t songFirstPassEndMs() {
+  installModuleFileCallbacks();
+  Module* song = loadModule();
+  const uint64_t frames = song ? onePassFrames(song, longestPassFrames) : 0;
+  freeModule(song);
+  return musicStartMs + static_cast<int32_t>((frames * 1000 + showSampleRate - 1) / showSampleRate);
+}
+
+bool resolveVideoSpan(const VideoSpanChoice& c, VideoRequest& r) {
+  r.fromMs = c.fromGiven ? c.fromMs : 0;
+  r.quit = c.quitGiven || !c.toGiven;
+  r.quitMs = c.quitGiven ? c.quitMs : (r.quit ? songFirstPassEndMs() : 0);
+  // The program ends three seconds after the quit request; so does its video.
+  r.toMs = c.toGiven ? c.toMs : r.quitMs + exitScreenMs;
+  if (r.quit) r.toMs = std::min(r.toMs, r.quitMs + exitScreenMs);
+  if (firstFrameAtOrAfter(r.fromMs, r.fps) >= firstFrameAtOrAfter(r.toMs, r.fps)) {
+    std::fprintf(stderr, "demo-capture: no frame falls between %d ms and %d ms%s\n", r.fromMs, r.toMs,
+                 r.quit ? " (the program ends three seconds after the quit)" : "");
+    return false;
+  }
+  return true;
+}
+
+VideoResult captureVideo(const VideoRequest& r) {
+  VideoResult result{1, 0, 0.0};
+  std::string error;
+  PendingOutput output;
+  VideoEncoder encoder;
+  installSignalCleanup();
+  if (r.encode) {
+    if (!beginPendingOutput(output, r.out, &error)) {
+      report(error);
+      return result;
+    }
+    const VideoFormat format{r.container, captureWidth, captureHeight, r.fps, r.scale};
+    if (!startVideoEncoder(encoder, format, output.partial, &error)) {
+      report(error);
+      abandonPendingOutput(output);
+      return result;
+    }
+  }
+  if (!openCaptureWindow()) {
+    if (r.encode) abandonVideoEncoder(encoder);
+    abandonPendingOutput(output);
+    return result;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  renderFrames(r, r.encode ? &encoder : nullptr, &result.frames);
+  closeCaptureWindow();
+  if (!r.encode) {
+    result.renderSeconds = secondsSince(start);
+    result.exitCode = 0;
+    return result;
+  }
+  if (!finishVideoEncoder(encoder, &error)) {
+    report(error);
+    abandonPendingOutput(output);
+    return result;
+  }
+  if (!commitPendingOutput(output, &error)) {
+    report(error);
+    return result;
+  }
+  result.renderSeconds = secondsSince(start);
+  result.exitCode = 0;
+  return result;
+}
