@@ -313,6 +313,41 @@ TEST(VideoCapture, Mp4HasOneH264AndOneAacStream) {
   fs::remove_all(dir);
 }
 
+TEST(VideoCapture, WebpIsASilentAnimationOfTheSpan) {
+  const fs::path dir = scratch("webp");
+  const fs::path picture = dir / "wall.webp";
+  ASSERT_EQ(run(capture("--video " + picture.string() + " --from 21000 --to 21300 --fps 10"), dir / "capture.txt")
+                .exitCode, 0);
+  const std::string bytes = readText(picture);
+  ASSERT_GT(bytes.size(), 12u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WEBP");
+  auto number = [&](size_t at, int size) {
+    uint32_t n = 0;
+    for (int i = size - 1; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return n;
+  };
+  // Chunks: an animation header, then one frame chunk per picture with its size and duration.
+  int animations = 0, frames = 0;
+  uint32_t durationMs = 0;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string tag = bytes.substr(at, 4);
+    const uint32_t size = number(at + 4, 4);
+    if (tag == "ANIM") ++animations;
+    if (tag == "ANMF") {
+      ++frames;
+      EXPECT_EQ(number(at + 14, 3) + 1, 640u);
+      EXPECT_EQ(number(at + 17, 3) + 1, 480u);
+      durationMs += number(at + 20, 3);
+    }
+    at += 8 + size + (size & 1);
+  }
+  EXPECT_EQ(animations, 1);
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(durationMs, 300u);
+  fs::remove_all(dir);
+}
+
 // What a folder holds, with each file's contents.
 std::map<std::string, std::string> folderContents(const fs::path& dir) {
   std::map<std::string, std::string> files;
@@ -345,7 +380,7 @@ TEST(VideoCapture, FailuresLeaveNoFileAndKeepTheOldOne) {
        "--to 1000 --fps 5", 1, "cannot start the encoder"},
       {"encoder that fails", "env DEMO_CAPTURE_FFMPEG=" + broken.string() + " ", "--to 1000 --fps 5", 1,
        "encoder: No space left on device"},
-      {"no such container", "", "--to 1000", 2, ".mp4 or .mkv"},
+      {"no such container", "", "--to 1000", 2, ".mp4, .mkv or .webp"},
       {"scale too large", "", "--scale 5", 2, "--scale"},
       {"no frame in the span", "", "--from 5001 --to 5999 --fps 1", 2, "no frame"},
       {"span ends before it starts", "", "--from 5000 --to 4000", 2, "after --from"},

@@ -3,7 +3,7 @@
 //
 //   demo-capture --at MS --out FRAME.png [--fps N] [--kick MS --neon N] [--quit MS]
 //   demo-capture --from MS --to MS --fps N --out DIR [--kick MS --neon N] [--quit MS]
-//   demo-capture --video OUT.mp4|OUT.mkv [--from MS] [--to MS] [--fps N] [--scale K] [--quit MS]
+//   demo-capture --video OUT.mp4|OUT.mkv|OUT.webp [--from MS] [--to MS] [--fps N] [--scale K] [--quit MS]
 //
 // Without --kick the kick state is the live program's: the main loop is replayed from time 0 at
 // the frame rate (60 unless given) with the embedded song on the in-memory audio device.
@@ -34,9 +34,10 @@ void usage() {
   std::fprintf(stderr,
                "usage: demo-capture --at MS --out FRAME.png [--fps N] [--kick MS --neon N] [--quit MS]\n"
                "       demo-capture --from MS --to MS --fps N --out DIR [--kick MS --neon N] [--quit MS]\n"
-               "       demo-capture --video OUT.mp4|OUT.mkv [--from MS] [--to MS] [--fps N] [--scale 1-4] [--quit MS]\n"
+               "       demo-capture --video OUT.mp4|OUT.mkv|OUT.webp [--from MS] [--to MS] [--fps N] [--scale 1-4]\n"
+               "                    [--quit MS]\n"
                "  --video renders the whole show with its sound unless --from/--to/--quit cut it;\n"
-               "  .mp4 is H.264 with AAC, .mkv is lossless (FFV1 with FLAC).\n");
+               "  .mp4 is H.264 with AAC, .mkv is lossless (FFV1 with FLAC), .webp a silent animation.\n");
 }
 
 bool parseInt(const char* text, long low, long high, int32_t* value) {
@@ -102,7 +103,7 @@ bool parseArguments(int argc, char** argv, Arguments* a) {
     // The video's sound is the song the kicks come from; a fixed kick would belie it.
     if (a->kick) return refuse("--video takes the live kicks: --kick goes with PNG frames");
     VideoContainer container;
-    if (!videoContainerFromPath(a->video, &container)) return refuse("--video wants a .mp4 or .mkv file name");
+    if (!videoContainerFromPath(a->video, &container)) return refuse("--video wants a .mp4, .mkv or .webp file name");
     if (a->fromGiven && a->toGiven && a->to <= a->from) return refuse("--to must come after --from");
     return true;
   }

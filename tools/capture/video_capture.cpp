@@ -29,9 +29,9 @@ int64_t frameStartSample(int64_t k, int fps) { return k * showSampleRate / fps; 
 
 // Hands the sound of show samples up to upTo to the encoder as far as the replay has heard it:
 // silence before the song starts and after the device has fallen silent, the device's frames in
-// between. nextSample is the first show sample not yet sent.
-bool sendHeardSound(ShowReplay& replay, int64_t& nextSample, int64_t upTo, VideoEncoder* encoder) {
-  std::vector<unsigned char> chunk = encoder ? takePipeBuffer(encoder->audio) : std::vector<unsigned char>{};
+// between. nextSample is the first show sample not yet sent; without a pipe the sound is dropped.
+bool sendHeardSound(ShowReplay& replay, int64_t& nextSample, int64_t upTo, PipeWriter* sound) {
+  std::vector<unsigned char> chunk = sound ? takePipeBuffer(*sound) : std::vector<unsigned char>{};
   chunk.clear();
   auto appendSilence = [&](int64_t frames) {
     chunk.insert(chunk.end(), static_cast<size_t>(frames) * 4, 0);
@@ -50,8 +50,8 @@ bool sendHeardSound(ShowReplay& replay, int64_t& nextSample, int64_t upTo, Video
     nextSample += take;
   }
   if (showReplayFallenSilent(replay) && replay.heard.empty()) appendSilence(upTo - nextSample);
-  if (!encoder || chunk.empty()) return true;
-  return sendToPipe(encoder->audio, std::move(chunk));
+  if (!sound || chunk.empty()) return true;
+  return sendToPipe(*sound, std::move(chunk));
 }
 
 // The frame loop: renders every frame of the span, sending each with its sound when encoding. It
@@ -69,6 +69,7 @@ void renderFrames(const VideoRequest& r, VideoEncoder* encoder, int64_t* framesD
   replay.keepHeard = true;
   replay.heardFrom = std::max<int64_t>(0, nextSample - musicStartSample);
 
+  PipeWriter* sound = encoder && videoContainerHasSound(r.container) ? &encoder->audio : nullptr;
   ProgressLine progress;
   startProgressLine(progress, end - first);
   bool ok = true;
@@ -85,14 +86,14 @@ void renderFrames(const VideoRequest& r, VideoEncoder* encoder, int64_t* framesD
     } else {
       scratch = std::move(frame);
     }
-    ok = ok && sendHeardSound(replay, nextSample, frameStartSample(k + 1, r.fps), encoder);
+    ok = ok && sendHeardSound(replay, nextSample, frameStartSample(k + 1, r.fps), sound);
     *framesDone = k + 1 - first;
     updateProgressLine(progress, *framesDone);
   }
   // The last frame's interval still sounds after its picture was drawn.
   const int64_t endSample = frameStartSample(first + *framesDone, r.fps);
   hearShowReplayUntil(replay, endSample - musicStartSample);
-  ok = ok && sendHeardSound(replay, nextSample, endSample, encoder);
+  ok = ok && sendHeardSound(replay, nextSample, endSample, sound);
   finishShowReplay(replay);
   finishProgressLine(progress, *framesDone);
 }

@@ -39,9 +39,11 @@ std::vector<std::string> encoderArguments(const VideoFormat& f, const std::strin
   a.insert(a.end(), noLookAhead.begin(), noLookAhead.end());
   a.insert(a.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size", size, "-framerate", fps,
                      "-i", "pipe:" + std::to_string(videoInputFd)});
-  a.insert(a.end(), noLookAhead.begin(), noLookAhead.end());
-  a.insert(a.end(), {"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:" + std::to_string(audioInputFd),
-                     "-map", "0:v", "-map", "1:a"});
+  if (videoContainerHasSound(f.container)) {
+    a.insert(a.end(), noLookAhead.begin(), noLookAhead.end());
+    a.insert(a.end(), {"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "pipe:" + std::to_string(audioInputFd),
+                       "-map", "0:v", "-map", "1:a"});
+  }
   // Nearest-neighbour keeps every pixel a sharp square; video sites rescale small videos blurrily.
   std::string scale = "scale=iw*" + std::to_string(f.scale) + ":ih*" + std::to_string(f.scale) + ":flags=neighbor";
   if (f.container == VideoContainer::mp4) {
@@ -50,10 +52,13 @@ std::vector<std::string> encoderArguments(const VideoFormat& f, const std::strin
     a.insert(a.end(), {"-vf", scale, "-c:v", "libx264", "-preset", "medium", "-crf", "18",
                        "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
                        "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
-  } else {
+  } else if (f.container == VideoContainer::mkv) {
     // Intra-only, so every frame decodes on its own; slices let the encoder use every core.
     a.insert(a.end(), {"-vf", scale, "-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4",
                        "-pix_fmt", "bgr0", "-c:a", "flac", "-f", "matroska"});
+  } else {
+    a.insert(a.end(), {"-vf", scale, "-c:v", "libwebp_anim", "-lossless", "0", "-quality", "70",
+                       "-compression_level", "6", "-loop", "0", "-f", "webp"});
   }
   // The file: prefix keeps a colon in the path from being read as a protocol name.
   a.push_back("file:" + outPath);
@@ -111,11 +116,15 @@ bool videoContainerFromPath(const char* path, VideoContainer* container) {
     *container = VideoContainer::mp4;
   } else if (strcasecmp(dot, ".mkv") == 0) {
     *container = VideoContainer::mkv;
+  } else if (strcasecmp(dot, ".webp") == 0) {
+    *container = VideoContainer::webp;
   } else {
     return false;
   }
   return true;
 }
+
+bool videoContainerHasSound(VideoContainer container) { return container != VideoContainer::webp; }
 
 std::string encoderProgram() {
   const char* chosen = std::getenv("DEMO_CAPTURE_FFMPEG");
@@ -149,7 +158,9 @@ bool startVideoEncoder(VideoEncoder& e, const VideoFormat& format, const std::st
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, e.messages, STDERR_FILENO);
   posix_spawn_file_actions_adddup2(&actions, videoRead, videoInputFd);
-  posix_spawn_file_actions_adddup2(&actions, audioRead, audioInputFd);
+  if (videoContainerHasSound(format.container)) {
+    posix_spawn_file_actions_adddup2(&actions, audioRead, audioInputFd);
+  }
   const int spawned = posix_spawnp(&e.pid, e.program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(videoRead);
@@ -165,7 +176,11 @@ bool startVideoEncoder(VideoEncoder& e, const VideoFormat& format, const std::st
   }
   setSignalCleanupProcess(e.pid);
   startPipeWriter(e.video, videoWrite, queuedFrames);
-  startPipeWriter(e.audio, audioWrite, queuedAudioChunks);
+  if (videoContainerHasSound(format.container)) {
+    startPipeWriter(e.audio, audioWrite, queuedAudioChunks);
+  } else {
+    close(audioWrite);
+  }
   return true;
 }
 

@@ -8,12 +8,15 @@
 #include "tools/capture/pipe_writer.h"
 
 enum class VideoContainer {
-  mp4,  // H.264 in yuv420p with AAC: what players and video sites take
-  mkv,  // lossless: FFV1 in RGB with FLAC, decoding to exactly the rendered pixels and samples
+  mp4,   // H.264 in yuv420p with AAC: what players and video sites take
+  mkv,   // lossless: FFV1 in RGB with FLAC, decoding to exactly the rendered pixels and samples
+  webp,  // a silent animated picture, small enough to show in a web page
 };
 
-// The container named by path's extension (.mp4 or .mkv, any case); false for anything else.
+// The container named by path's extension (.mp4, .mkv or .webp, any case); false for anything else.
 bool videoContainerFromPath(const char* path, VideoContainer* container);
+// False for containers that carry pictures only.
+bool videoContainerHasSound(VideoContainer container);
 
 struct VideoFormat {
   VideoContainer container;
@@ -25,7 +28,7 @@ struct VideoFormat {
 struct VideoEncoder {
   pid_t pid = 0;
   PipeWriter video;
-  PipeWriter audio;
+  PipeWriter audio;  // fed only when the container has sound
   int messages = -1;  // unnamed file holding the encoder's standard error
   std::string program;
 };
