@@ -1,12 +1,12 @@
 #include "app/main_loop.h"
 
-#include "app/demo_state.h"
-#include "app/platform.h"
 #include "gfx/graphics_startup.h"
 #include "gfx/view_setup.h"
+#include "platform/platform.h"
 #include "player/audio_device.h"
 #include "player/player.h"
 #include "scenes/compose_frame.h"
+#include "scenes/demo_state.h"
 #include "scenes/frame_warm_up.h"
 
 namespace {
@@ -49,22 +49,25 @@ void updateMusicAndKicks(MainLoopState& loop) {
   }
 }
 
-void onWindowPaint() {
+namespace {
+// The window's handlers: a paint composes and presents a frame, a resize sets the 2D view, and
+// Escape or a close requests the quit.
+void paintWindow() {
   if (!graphicsReady) return;
   composeFrame();
   platformSwapBuffers();
 }
 
-void onWindowResize(int width, int height) {
+void resizeWindow(int width, int height) {
   if (contextReady) setup2DView(width, height);
 }
-
-void onQuitRequest() { requestQuit(); }
+}  // namespace
 
 int runDemo() {
   bool fullscreen = platformAskYesNo("Would You Like to Start in Fullscreen?", "Start Fullscreen?");
   int failureExitCode = 0;
-  if (!platformCreateWindow(fullscreen, &failureExitCode)) return failureExitCode;
+  const WindowDescription window = {fullscreen, paintWindow, resizeWindow, requestQuit};
+  if (!platformCreateWindow(window, &failureExitCode)) return failureExitCode;
   contextReady = true;
 
   if (!startGraphics()) {

@@ -1,15 +1,15 @@
 #include "scenes/compose_frame.h"
 
-#include "app/demo_state.h"
-#include "app/frame_clock.h"
-#include "app/platform.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
 #include "gfx/gl_entry_points.h"
+#include "platform/frame_clock.h"
+#include "platform/platform.h"
 #include "scenes/boot_screen.h"
 #include "scenes/box_wall.h"
 #include "scenes/crt_pass.h"
 #include "scenes/cube_view.h"
+#include "scenes/demo_state.h"
 #include "scenes/main_scene.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "scenes/frame_warm_up.h"
 
-#include "app/demo_state.h"
-#include "app/frame_clock.h"
-#include "app/platform.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/graphics_startup.h"
+#include "platform/frame_clock.h"
+#include "platform/platform.h"
 #include "scenes/compose_frame.h"
+#include "scenes/demo_state.h"
 #include "scenes/text.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/demo_state.h"
 #include "app/main_loop.h"
+#include "scenes/demo_state.h"
 
 namespace {
 // One loop iteration as the player would report it, and the frame time it runs at.

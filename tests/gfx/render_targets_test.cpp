@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/platform.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
+#include "platform/platform.h"
 #include "tests/support/gl_test_support.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_clock.h"
-#include "app/platform.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/graphics_startup.h"
 #include "gfx/shader_sources.h"
+#include "platform/frame_clock.h"
+#include "platform/platform.h"
 #include "tests/support/gl_test_support.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/platform.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/graphics_fault.h"
 #include "gfx/graphics_startup.h"
 #include "gfx/view_setup.h"
+#include "platform/platform.h"
 
 namespace {
 struct TestWindow {
@@ -33,8 +33,10 @@ bool openTestWindow() {
   testWindow.opened = true;
   graphicsFaultBox = faultToStandardError;
   if (!std::getenv("DISPLAY")) std::fprintf(stderr, "gl_test_support: DISPLAY is not set; GL tests need an X display\n");
+  // The tests draw and read back themselves: no paint or resize handler.
+  const WindowDescription window = {false, nullptr, nullptr, requestQuit};
   int exitCode = 0;
-  testWindow.openResult = platformCreateWindow(false, &exitCode);
+  testWindow.openResult = platformCreateWindow(window, &exitCode);
   return testWindow.openResult;
 }
 

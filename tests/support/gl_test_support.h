@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/demo_state.h"
 #include "gfx/gl_api.h"
+#include "scenes/demo_state.h"
 
 // Opens the demo's window (hidden) and makes its context current, once per process; false
 // after printing the reason when there is no display. Replaces the fault box with a line on

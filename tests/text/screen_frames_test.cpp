@@ -6,13 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "app/demo_state.h"
 #include "assets/embedded.h"
 #include "assets/texts.h"
 #include "frame_probe.h"
 #include "gfx/demo_resources.h"
 #include "scenes/boot_screen.h"
 #include "scenes/compose_frame.h"
+#include "scenes/demo_state.h"
 #include "scenes/text.h"
 #include "tests/support/gl_test_support.h"
 

@@ -11,11 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/demo_state.h"
-#include "app/frame_clock.h"
-#include "app/platform.h"
-#include "app/windows/wgl_context.h"
-#include "app/windows/win32_shell.h"
+#include "platform/frame_clock.h"
+#include "platform/platform.h"
+#include "platform/windows/wgl_context.h"
+#include "platform/windows/win32_shell.h"
 
 namespace {
 int failures = 0;
@@ -23,6 +22,24 @@ void check(bool ok, const char* what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
   if (!ok) ++failures;
 }
+
+// What the window procedure handed on to the handlers of the window's description.
+struct HandlerCalls {
+  int paints;
+  int resizes;
+  int width, height;  // of the latest resize
+  int quitRequests;
+};
+HandlerCalls handlerCalls = {};
+void countPaint() { ++handlerCalls.paints; }
+void countResize(int width, int height) {
+  ++handlerCalls.resizes;
+  handlerCalls.width = width;
+  handlerCalls.height = height;
+}
+void countQuitRequest() { ++handlerCalls.quitRequests; }
+
+WindowDescription probeWindow(bool fullscreen) { return {fullscreen, countPaint, countResize, countQuitRequest}; }
 
 DWORD displayWidth() {
   DEVMODEA mode = {};
@@ -71,7 +88,7 @@ int scenarioContext() {
   QueryPerformanceFrequency(&frequency);
   check(frameClock.frequency == frequency.QuadPart, "the counter frequency was read before the entry function");
   int exitCode = -1;
-  check(platformCreateWindow(false, &exitCode), "window creation succeeds");
+  check(platformCreateWindow(probeWindow(false), &exitCode), "window creation succeeds");
   HWND window = win32Shell.presentationWindow;
   check(window != nullptr && win32Shell.presentationDc != nullptr, "presentation window and device context");
   check(countDemoWindows() == 1, "the temporary window is gone");
@@ -126,14 +143,21 @@ int scenarioContext() {
   check(platformGetGlProcAddress("glNoSuchFunctionAnywhere") == nullptr, "unknown entry point is null");
 
   // The window procedure's table.
+  handlerCalls = HandlerCalls{};
   check(SendMessageA(window, WM_ERASEBKGND, 0, 0) == 1, "WM_ERASEBKGND returns 1");
   check(SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0) == 0, "WM_ACTIVATE returns 0");
-  check(SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)) == 0 && !quitRequested, "mouse moves are ignored");
-  check(SendMessageA(window, WM_KEYDOWN, 'A', 0) == 0 && !quitRequested, "other keys are ignored");
-  check(SendMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0) == 0 && quitRequested, "Escape requests the quit");
-  quitRequested = false;
-  check(SendMessageA(window, WM_CLOSE, 0, 0) == 0 && quitRequested, "a close requests the quit");
+  check(SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)) == 0, "WM_MOUSEMOVE returns 0");
+  check(SendMessageA(window, WM_KEYDOWN, 'A', 0) == 0, "other keys return 0");
+  check(handlerCalls.paints == 0 && handlerCalls.resizes == 0 && handlerCalls.quitRequests == 0,
+        "erasing, activation, mouse moves and other keys reach no handler");
+  check(SendMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0) == 0 && handlerCalls.quitRequests == 1,
+        "Escape requests the quit");
+  check(SendMessageA(window, WM_CLOSE, 0, 0) == 0 && handlerCalls.quitRequests == 2, "a close requests the quit");
   check(IsWindow(window), "a close destroys nothing");
+  check(SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 200)) == 0 && handlerCalls.resizes == 1 &&
+            handlerCalls.width == 320 && handlerCalls.height == 200,
+        "a resize hands on the client area's size");
+  check(SendMessageA(window, WM_PAINT, 0, 0) == 0 && handlerCalls.paints == 1, "a paint asks for a frame");
 
   // The pump hands on the quit message's code.
   MSG pending;
@@ -161,7 +185,7 @@ LRESULT CALLBACK dropMultisampleFunction(int code, WPARAM wParam, LPARAM lParam)
 int scenarioNoMultisample() {
   SetWindowsHookExA(WH_CBT, dropMultisampleFunction, nullptr, GetCurrentThreadId());
   int exitCode = -1;
-  check(platformCreateWindow(false, &exitCode), "window creation succeeds");
+  check(platformCreateWindow(probeWindow(false), &exitCode), "window creation succeeds");
   check(wglExtensions.wglChoosePixelFormatARB == nullptr, "the multisample function was missing");
   check(win32Shell.renderContext != nullptr && wglGetCurrentContext() == win32Shell.renderContext,
         "a context is current");
@@ -211,7 +235,7 @@ int scenarioRefusedWindow() {
   SetTimer(nullptr, 0, 100, answerErrorBox);
 
   int exitCode = -1;
-  bool created = platformCreateWindow(true, &exitCode);
+  bool created = platformCreateWindow(probeWindow(true), &exitCode);
   std::printf("desktop width %lu, width when refused %lu, during the box %lu, after %lu\n", desktopWidth,
               refused.widthWhenRefused, refused.widthDuringBox, displayWidth());
   check(desktopWidth != 640, "the desktop starts in another mode than 640x480");

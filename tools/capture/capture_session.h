@@ -4,8 +4,8 @@
 // state, and PNG output of what the frame composer drew.
 #include <cstdint>
 
-#include "app/demo_state.h"
 #include "app/main_loop.h"
+#include "scenes/demo_state.h"
 
 constexpr int captureWidth = 640;
 constexpr int captureHeight = 480;
