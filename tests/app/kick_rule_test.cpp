@@ -45,7 +45,7 @@ TEST(KickRule, TableOfSituations) {
   const std::vector<Case> cases = {
       {"before playback the row reads 0 like prevRow starts, so nothing kicks",
        {{10, 0, 1}, {20, 0, 1}, {30, 0, 2}}, {}},
-      {"first row change with a non-zero instrument kicks",
+      {"first row change with the instrument seen before gives no kick, non-zero as it is",
        {{10, 0, 1}, {20, 1, 1}}, {}},
       {"first row change with a changed instrument kicks",
        {{10, 0, 0}, {20, 1, 3}}, {20}},
