@@ -61,8 +61,6 @@ void discardTemporaryWindow(HWND window, HDC dc, HGLRC legacyContext) {
 }
 
 bool failWindowCreation() {
-  // The desktop must not stay at 640x480 with a hidden cursor when the program gives up.
-  restoreDisplay();
   platformMessageBox("Call to CreateWindow failed!", "Error");
   return false;
 }
@@ -86,7 +84,13 @@ bool platformAskYesNo(const char* text, const char* caption) {
   return MessageBoxA(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void platformMessageBox(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_OK); }
+void platformMessageBox(const char* text, const char* caption) {
+  // A box at 640x480 with the cursor hidden can hardly be read or answered. Every box shown after
+  // the switch ends the program (window creation, graphics start-up), so the desktop's mode and
+  // cursor come back first; the teardown after it then has nothing left to restore.
+  restoreDisplay();
+  MessageBoxA(nullptr, text, caption, MB_OK);
+}
 
 bool platformCreateWindow(const WindowDescription& description, int* failureExitCode) {
   *failureExitCode = 0;  // start-up failures end the program quietly after their box

@@ -7,10 +7,12 @@
 //   no-multisample     the multisample pixel-format function is missing: the plain format is used
 //   refused-window     the temporary window is refused after the fullscreen switch: the desktop's
 //                      mode and the cursor are back before the error box shows
+//   failed-graphics    graphics start-up fails after the fullscreen switch: the same for its box
 //   hold               waits without a window until killed, keeping a virtual desktop alive
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/graphics_startup.h"
 #include "platform/frame_clock.h"
 #include "platform/platform.h"
 #include "platform/windows/wgl_context.h"
@@ -197,14 +199,54 @@ int scenarioNoMultisample() {
   return failures;
 }
 
+// --- error boxes over a switched display ---------------------------------------------------------
+// What the user sees while an error box is up: noted inside the box's modal loop.
+struct ErrorBoxSeen {
+  bool seen;
+  char text[160];
+  DWORD displayWidth;
+  int cursorCount;
+};
+ErrorBoxSeen errorBox = {};
+
+// Runs inside the error box's modal loop: notes the state the user sees, then presses OK.
+void CALLBACK answerErrorBox(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = FindWindowA("#32770", "Error");
+  if (!box || errorBox.seen) return;
+  errorBox.seen = true;
+  GetDlgItemTextA(box, 0xFFFF, errorBox.text, sizeof errorBox.text);  // the box's static text
+  errorBox.displayWidth = displayWidth();
+  errorBox.cursorCount = cursorCount();
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// The desktop as it was before the program switched the display.
+struct Desktop {
+  DWORD width;
+  int cursorCount;
+};
+
+Desktop noteDesktop() {
+  Desktop desktop = {displayWidth(), cursorCount()};
+  check(desktop.width != 640, "the desktop starts in another mode than 640x480");
+  SetTimer(nullptr, 0, 100, answerErrorBox);
+  return desktop;
+}
+
+void checkDesktopBackForTheBox(const Desktop& desktop) {
+  std::printf("desktop width %lu, during the box %lu, after %lu\n", desktop.width, errorBox.displayWidth,
+              displayWidth());
+  check(errorBox.seen, "an error box showed");
+  check(errorBox.displayWidth == desktop.width, "the desktop mode is back while the box shows");
+  check(errorBox.cursorCount == desktop.cursorCount, "the cursor is shown again while the box shows");
+  check(displayWidth() == desktop.width, "the desktop mode stays restored");
+  check(cursorCount() == desktop.cursorCount, "the cursor stays shown, and was shown once");
+}
+
 // --- refused-window ----------------------------------------------------------------------------
 struct RefusedWindowProbe {
   int refusals;
   DWORD widthWhenRefused;  // display width when the demo's window was refused
-  bool boxSeen;
-  char boxText[128];
-  DWORD widthDuringBox;    // display width while the error box is up
-  int cursorCountDuringBox;
 };
 RefusedWindowProbe refused = {};
 
@@ -217,36 +259,34 @@ LRESULT CALLBACK refuseDemoWindows(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Runs inside the error box's modal loop: notes the state the user sees, then presses OK.
-void CALLBACK answerErrorBox(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = FindWindowA("#32770", "Error");
-  if (!box || refused.boxSeen) return;
-  refused.boxSeen = true;
-  GetDlgItemTextA(box, 0xFFFF, refused.boxText, sizeof refused.boxText);  // the box's static text
-  refused.widthDuringBox = displayWidth();
-  refused.cursorCountDuringBox = cursorCount();
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
-}
-
 int scenarioRefusedWindow() {
-  const DWORD desktopWidth = displayWidth();
-  const int desktopCursorCount = cursorCount();
+  const Desktop desktop = noteDesktop();
   SetWindowsHookExA(WH_CBT, refuseDemoWindows, nullptr, GetCurrentThreadId());
-  SetTimer(nullptr, 0, 100, answerErrorBox);
 
   int exitCode = -1;
   bool created = platformCreateWindow(probeWindow(true), &exitCode);
-  std::printf("desktop width %lu, width when refused %lu, during the box %lu, after %lu\n", desktopWidth,
-              refused.widthWhenRefused, refused.widthDuringBox, displayWidth());
-  check(desktopWidth != 640, "the desktop starts in another mode than 640x480");
   check(!created && exitCode == 0, "window creation fails with exit code 0");
   check(refused.refusals == 1, "only the temporary window was tried");
   check(refused.widthWhenRefused == 640, "the display was at 640x480 when the window was refused");
-  check(refused.boxSeen && std::strcmp(refused.boxText, "Call to CreateWindow failed!") == 0, "the error box");
-  check(refused.widthDuringBox == desktopWidth, "the desktop mode is back while the box shows");
-  check(refused.cursorCountDuringBox == desktopCursorCount, "the cursor is shown again while the box shows");
-  check(displayWidth() == desktopWidth, "the desktop mode stays restored");
-  check(cursorCount() == desktopCursorCount, "the cursor stays shown");
+  check(std::strcmp(errorBox.text, "Call to CreateWindow failed!") == 0, "the window error's text");
+  checkDesktopBackForTheBox(desktop);
+  return failures;
+}
+
+// --- failed-graphics ---------------------------------------------------------------------------
+int scenarioFailedGraphics() {
+  const Desktop desktop = noteDesktop();
+  int exitCode = -1;
+  check(platformCreateWindow(probeWindow(true), &exitCode), "window creation succeeds");
+  check(displayWidth() == 640, "the display is at 640x480");
+  // Without a current context no texture can be made, so graphics start-up stops at the first
+  // image with its fault box, as it would on a driver that fails there.
+  wglMakeCurrent(nullptr, nullptr);
+  check(!startGraphics(), "graphics start-up fails");
+  std::printf("the box said: %s\n", errorBox.text);
+  check(std::strncmp(errorBox.text, "The embedded image", 18) == 0, "the graphics fault's box");
+  platformDestroyWindow();
+  checkDesktopBackForTheBox(desktop);
   return failures;
 }
 }  // namespace
@@ -258,6 +298,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(scenario, "context") == 0) result = scenarioContext();
   else if (std::strcmp(scenario, "no-multisample") == 0) result = scenarioNoMultisample();
   else if (std::strcmp(scenario, "refused-window") == 0) result = scenarioRefusedWindow();
+  else if (std::strcmp(scenario, "failed-graphics") == 0) result = scenarioFailedGraphics();
   else if (std::strcmp(scenario, "hold") == 0) Sleep(INFINITE);
   else std::printf("FAIL: unknown scenario '%s'\n", scenario);
   return result == 0 ? 0 : 1;
