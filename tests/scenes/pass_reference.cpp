@@ -141,6 +141,15 @@ TestTarget createDepthTestTarget() {
   return target;
 }
 
+TestTarget createCubeViewTestTarget() {
+  TestTarget target = createTestTarget(250, 190);
+  glBindTexture(GL_TEXTURE_2D, target.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return target;
+}
+
 void drawReferenceCubeView(const TestTarget& target, const CubeInputs& inputs) {
   beginReference(target);
   pixelProjection(target);
@@ -164,7 +173,8 @@ void drawReferenceCubeView(const TestTarget& target, const CubeInputs& inputs) {
   endReference();
 }
 
-void drawReferenceWall(const TestTarget& target, int32_t t, const int32_t delays[25], GLuint front, GLuint back) {
+void drawReferenceWall(const TestTarget& target, int32_t t, const int32_t delays[25], GLuint front,
+                       GLuint back) {
   beginReference(target);
   glMatrixMode(GL_PROJECTION);
   gluPerspective(60.0, 640.0f / 480.0f, 1.0, 100.0);
@@ -191,7 +201,7 @@ void drawReferenceWall(const TestTarget& target, int32_t t, const int32_t delays
   endReference();
 }
 
-void drawReferenceBackdropAndInset(const TestTarget& target, int32_t t, float backgroundKick, GLuint cubeView) {
+void drawReferenceRestingMainScene(const TestTarget& target, const MainSceneInputs& inputs, GLuint cubeView) {
   beginReference(target);
   pixelProjection(target);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -201,20 +211,45 @@ void drawReferenceBackdropAndInset(const TestTarget& target, int32_t t, float ba
   glDisable(GL_LIGHTING);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
+  // Backdrop: the program paints the band from rows 60 to 420.
   const GLuint background = demoResources.backgroundProgram;
   glEntryPoints.glUseProgram(background);
-  glEntryPoints.glUniform1f(uniform(background, "time"), t * 0.0001f);
-  glEntryPoints.glUniform1f(uniform(background, "kick"), backgroundKick);
+  glEntryPoints.glUniform1f(uniform(background, "time"), inputs.t * 0.0001f);
+  glEntryPoints.glUniform1f(uniform(background, "kick"), inputs.backgroundKick);
   glBindTexture(GL_TEXTURE_2D, demoResources.nameTileTexture);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glTranslatef(0.0f, 60.0f, 0.0f);
   screenQuad(640.0f, 360.0f);
+  glEntryPoints.glUseProgram(0);
 
+  // Logo at rest with its top at y 38, brightened by the kick, then its glow added on top.
+  glEnable(GL_TEXTURE_2D);
+  glLoadIdentity();
+  glTranslatef(51.0f, 38.0f, 0.0f);
+  glBindTexture(GL_TEXTURE_2D, demoResources.logoTexture);
+  glEntryPoints.glSecondaryColor3f(inputs.flash, inputs.flash, inputs.flash);
+  glEnable(GL_COLOR_SUM);
+  screenQuad(538.0f, 265.0f);
+  glDisable(GL_COLOR_SUM);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glColor4f(1.0f, 165.0f / 255.0f, 58.0f / 255.0f, inputs.glowAlpha);
+  glBindTexture(GL_TEXTURE_2D, demoResources.logoGlowTexture);
+  screenQuad(538.0f, 265.0f);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  // Glint bar at rest against the left edge.
+  glLoadIdentity();
+  glTranslatef(0.0f, 269.0f, 0.0f);
+  glBindTexture(GL_TEXTURE_2D, demoResources.glintTexture);
+  glColor4f(1.0f, 0.5f, 0.9f, 0.3f);
+  screenQuad(17.0f, 124.0f);
+
+  // The cube inset, one texel per pixel against the right edge.
   glLoadIdentity();
   glTranslatef(390.0f, 230.0f, 0.0f);
-  glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, cubeView);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glEntryPoints.glUseProgram(demoResources.fxaaProgram);
   screenQuad(250.0f, 190.0f);
   endReference();
