@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/demo_state.h"
+#include "scenes/demo_state.h"
 #include "gfx/demo_resources.h"
 #include "scenes/compose_frame.h"
 #include "scenes/timeline_curves.h"
