@@ -1,0 +1,10 @@
+#pragma once
+// Straightforward versions of the cube and CRT programs, each step written out as the effect is
+// described, without the product's shortcuts (the cube's bounding sphere and shading after the
+// march, the CRT's colour-shift noise worked out per vertex). Built here on the same driver,
+// they give the pictures that the product's programs must equal bit for bit.
+#include "gfx/gl_api.h"
+
+// Built once per process; a build failure fails the calling test.
+GLuint literalCubeProgram();
+GLuint literalCrtProgram();
