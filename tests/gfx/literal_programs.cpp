@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gfx/gl_entry_points.h"
 #include "tests/support/gl_test_support.h"
 
@@ -109,7 +111,8 @@ void main() {
 }
 )";
 
-const char* const literalCrtFragment = R"(
+// The CRT's functions; the program adds its main below, and the noise probe its own.
+const char* const literalCrtFunctions = R"(
 uniform sampler2D iChannel0;
 uniform float time;
 uniform float kick;
@@ -140,7 +143,9 @@ float vignette(vec2 uv) {
   vec2 w = (uv - 0.5) * 0.98;
   return clamp(pow(cos(3.1415 * w.x), 1.3) * pow(cos(3.1415 * w.y), 1.3) * 50.0, 0.0, 1.0);
 }
+)";
 
+const char* const literalCrtMain = R"(
 void main() {
   vec2 uv = gl_FragCoord.xy / vec2(640.0, 480.0);
   vec2 crtUv = crt(uv, 2.0);
@@ -154,6 +159,12 @@ void main() {
   float w = slowscan(crtUv);
   vec4 m = vec4(mix(s, w, 0.5));
   gl_FragColor = mix(colour, m, 0.05) * vignette(uv) * noise(uv * (63.0 * 2.0));
+}
+)";
+
+const char* const crtNoiseProbeMain = R"(
+void main() {
+  gl_FragColor = vec4(pnoise(vec2(0.4 * time, 0.8 * time)), pnoise(vec2(0.8 * time, 0.4 * time)), 0.0, 1.0);
 }
 )";
 
@@ -190,6 +201,13 @@ GLuint literalCubeProgram() {
 }
 
 GLuint literalCrtProgram() {
-  static const GLuint program = buildLiteral(literalPassThroughVertex, literalCrtFragment);
+  static const GLuint program =
+      buildLiteral(literalPassThroughVertex, (std::string(literalCrtFunctions) + literalCrtMain).c_str());
+  return program;
+}
+
+GLuint crtNoiseProbeProgram() {
+  static const GLuint program =
+      buildLiteral(literalPassThroughVertex, (std::string(literalCrtFunctions) + crtNoiseProbeMain).c_str());
   return program;
 }

@@ -8,3 +8,8 @@
 // Built once per process; a build failure fails the calling test.
 GLuint literalCubeProgram();
 GLuint literalCrtProgram();
+
+// Draws, in every pixel, the colour-shift noise of the literal CRT at its `time` as red and the
+// same noise with its two arguments swapped as green: what a test needs to pick times at which
+// a fault in that noise shows.
+GLuint crtNoiseProbeProgram();

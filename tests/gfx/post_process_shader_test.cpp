@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gfx/demo_resources.h"
+#include "tests/gfx/literal_programs.h"
 #include "tests/gfx/shader_reference.h"
 #include "gfx/texture_object.h"
 #include "tests/support/gl_test_support.h"
@@ -142,6 +144,13 @@ void crtBend(float& x, float& y) {
   cy *= 1.0f + (std::fabs(cx) / 2.0f) * (std::fabs(cx) / 2.0f);
   x = cx + 0.5f;
   y = cy + 0.5f;
+}
+
+TestImage renderCrt(GLuint program, const TestTarget& target, GLuint source, const CrtCase& c) {
+  setUniform1f(program, "time", c.time);
+  setUniform1f(program, "kick", c.kick);
+  drawProgramOverTarget(target, program, source);
+  return readTestTarget(target);
 }
 
 // The CRT output before its flicker factor, which lies between 0.96 and 1.
@@ -323,5 +332,41 @@ TEST_F(GlTest, CrtBendsOntoClampedEdgesAndDarkensTheBorderAsTheCpuEvaluation) {
       // The middle of the screen shows the picture almost unchanged.
       EXPECT_NEAR(image.atGl(320, 240).r, 127 * 0.95 + 0.05 * 127, 12);
     }
+  }
+}
+
+// Against the CRT written out step by step, built on the same driver, over a picture of random
+// texels, in which a colour shift of a fraction of a pixel changes most pixels. At each time the
+// colour-shift noise is large and far from its value with the two arguments swapped, so a fault
+// in it moves every channel visibly. The noise hashes sines of large numbers, so the times were
+// found with the probe on this driver; another driver may need others.
+TEST_F(GlTest, CrtEqualsTheLiteralProgramBitForBit) {
+  const GLuint literal = literalCrtProgram();
+  const GLuint probe = crtNoiseProbeProgram();
+  ASSERT_NE(literal, 0u);
+  ASSERT_NE(probe, 0u);
+  uint32_t state = 611;
+  auto next = [&]() {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) & 0xff);
+  };
+  const TestImage detail = imageOf(640, 480, [&](int, int) { return TestPixel{next(), next(), next(), 255}; });
+  const GLuint source = makeTexture(detail, GL_LINEAR, GL_CLAMP_TO_EDGE);
+  static TestTarget target = createTestTarget(640, 480);
+  static TestTarget probeTarget = createTestTarget(1, 1);
+  const CrtCase cases[] = {{22.5f, 0.0f}, {47.5f, 0.35f}, {68.75f, 1.0f}, {131.25f, 0.0f}};
+  for (const CrtCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "time " << c.time << " kick " << c.kick);
+    setUniform1f(probe, "time", c.time);
+    drawProgramOverTarget(probeTarget, probe, 0);
+    const TestPixel noise = readTestTarget(probeTarget).atGl(0, 0);
+    EXPECT_GT(noise.r, 200) << "the noise should be large at this time";
+    EXPECT_GT(std::abs(noise.r - noise.g), 90) << "and far from its value with the arguments swapped";
+
+    const TestImage want = renderCrt(literal, target, source, c);
+    const TestImage got = renderCrt(demoResources.crtProgram, target, source, c);
+    int wrong = 0;
+    for (size_t i = 0; i < want.rgba.size(); i += 4) wrong += std::memcmp(&want.rgba[i], &got.rgba[i], 4) != 0;
+    EXPECT_EQ(wrong, 0) << "pixels that differ";
   }
 }
