@@ -89,5 +89,16 @@ TEST_F(GlTest, BuildLogsReachTheDebugChannelAndStandardOutputWholeAndInOrder) {
     }
     EXPECT_EQ(debugChannel, logs.fragment + logs.vertex + logs.program);
     EXPECT_EQ(standardOutput, c.fragment + std::string("\n") + logs.program);
+
+    // Start-up's builds announce the program's name before its logs; the fault follows them.
+    OutputCapture namedErr = startCapture(stderr);
+    OutputCapture namedOut = startCapture(stdout);
+    GLuint named = 0;
+    EXPECT_FALSE(buildNamedShaderProgram("named", c.vertex, c.fragment, &named));
+    finishCapture(namedOut);
+    const std::string namedDebug = finishCapture(namedErr);
+    const ProgramLogs namedLogs = driverLogs(named);
+    const std::string announced = "named" + namedLogs.fragment + namedLogs.vertex + namedLogs.program + "\n";
+    EXPECT_EQ(namedDebug.substr(0, announced.size()), announced);
   }
 }
