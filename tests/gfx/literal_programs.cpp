@@ -111,6 +111,86 @@ void main() {
 }
 )";
 
+const char* const literalFxaaFragment = R"(
+uniform sampler2D textureSampler;
+
+float luma(vec3 rgb) { return dot(rgb, vec3(0.299, 0.587, 0.114)); }
+
+void main() {
+  vec2 uv = gl_TexCoord[0].xy;
+  vec4 c = gl_Color;
+  vec2 o = vec2(1.0 / 250.0, 1.0 / 190.0);
+  float FXAA_SPAN_MAX = 8.0;
+  float FXAA_REDUCE_MUL = 1.0 / 8.0;
+  float FXAA_REDUCE_MIN = 1.0 / 128.0;
+  /* The alphas come from the same five samples as the colours: a second fetch for the alpha
+     alone takes another filtering path in some drivers, which rounds one level apart. */
+  vec4 nw = texture2D(textureSampler, uv + vec2(-1.0, -1.0) * o);
+  vec4 ne = texture2D(textureSampler, uv + vec2(1.0, -1.0) * o);
+  vec4 sw = texture2D(textureSampler, uv + vec2(-1.0, 1.0) * o);
+  vec4 se = texture2D(textureSampler, uv + vec2(1.0, 1.0) * o);
+  vec4 m = texture2D(textureSampler, uv);
+  vec3 rgbNW = nw.rgb;
+  vec3 rgbNE = ne.rgb;
+  vec3 rgbSW = sw.rgb;
+  vec3 rgbSE = se.rgb;
+  vec3 rgbM = m.rgb;
+  float alpha = (nw.a + ne.a + sw.a + se.a + 4.0 * m.a) / 8.0;
+  float lumaNW = luma(rgbNW);
+  float lumaNE = luma(rgbNE);
+  float lumaSW = luma(rgbSW);
+  float lumaSE = luma(rgbSE);
+  float lumaM = luma(rgbM);
+  float lumaMin = min(lumaM, min(min(lumaNW, lumaNE), min(lumaSW, lumaSE)));
+  float lumaMax = max(lumaM, max(max(lumaNW, lumaNE), max(lumaSW, lumaSE)));
+  vec2 dir;
+  dir.x = -((lumaNW + lumaNE) - (lumaSW + lumaSE));
+  dir.y = (lumaNW + lumaSW) - (lumaNE + lumaSE);
+  float dirReduce = max((lumaNW + lumaNE + lumaSW + lumaSE) * 0.25 * FXAA_REDUCE_MUL, FXAA_REDUCE_MIN);
+  float rcpDirMin = 1.0 / (min(abs(dir.x), abs(dir.y)) + dirReduce);
+  dir = clamp(dir * rcpDirMin, -FXAA_SPAN_MAX, FXAA_SPAN_MAX) * o;
+  vec3 rgbA = 0.5 * (texture2D(textureSampler, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                     texture2D(textureSampler, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 rgbB = 0.5 * rgbA + 0.25 * (texture2D(textureSampler, uv + dir * (0.0 / 3.0 - 0.5)).rgb +
+                                   texture2D(textureSampler, uv + dir * (3.0 / 3.0 - 0.5)).rgb);
+  float lumaB = luma(rgbB);
+  vec3 rgb = rgbB;
+  if (lumaB < lumaMin || lumaB > lumaMax) rgb = rgbA;
+  gl_FragColor = vec4(rgb, alpha) * c;
+}
+)";
+
+const char* const literalBackgroundFragment = R"(
+uniform sampler2D textureSampler;
+uniform float time;
+uniform float kick;
+
+vec3 compute(vec2 p) {
+  p = (p - 0.5) * (1.0 - 0.1 * kick);
+  float k = 1.9;
+  float rd = length(p);
+  float ru = rd * (1.0 + k * rd * rd);
+  p = p / length(p) * ru + 0.5;
+  float pi = 3.14159;
+  float a = pi / 4.0;
+  p = vec2(p.x * cos(a) - p.y * sin(a), p.y * cos(a) + p.x * sin(a));
+  vec2 coords = p * vec2(0.15, -1.0) * 15.1 + vec2(2.3 * time, 2.3 * time);
+  vec2 tc = 0.3 * coords;
+  if (mod(tc.y, 2.0) / 2.0 > 0.5) tc.x = tc.x + 0.5;
+  return texture2D(textureSampler, tc * 0.2 + 0.1).rgb;
+}
+
+void main() {
+  vec2 q = (gl_FragCoord.xy - vec2(0.0, 60.0)) / vec2(640.0, 360.0);
+  vec4 f = (vec4(compute(q + vec2(-0.25, -0.25) / vec2(640.0, 360.0)), 1.0) +
+            vec4(compute(q + vec2(0.25, -0.25) / vec2(640.0, 360.0)), 1.0) +
+            vec4(compute(q + vec2(-0.25, 0.25) / vec2(640.0, 360.0)), 1.0) +
+            vec4(compute(q + vec2(0.25, 0.25) / vec2(640.0, 360.0)), 1.0)) / 4.0;
+  f = f * 0.5 + f * (0.4 * 140.0 * q.x * q.y * (1.0 - q.x) * (1.0 - q.y));
+  gl_FragColor = f * vec4(15.0 / 255.0 * 4.0, 25.0 / 255.0 * 4.0, 27.0 / 255.0 * 4.0, 1.0);
+}
+)";
+
 // The CRT's functions; the program adds its main below, and the noise probe its own.
 const char* const literalCrtFunctions = R"(
 uniform sampler2D iChannel0;
@@ -187,9 +267,10 @@ GLuint buildLiteral(const char* vertex, const char* fragment) {
     ADD_FAILURE() << "a literal program does not build:\n" << logs.vertex << logs.fragment << logs.program;
     return 0;
   }
-  // Its one sampler reads unit 0, as the product's do.
+  // Samplers read unit 0, as the product's do.
   glEntryPoints.glUseProgram(program);
   glEntryPoints.glUniform1i(glEntryPoints.glGetUniformLocation(program, "iChannel0"), 0);
+  glEntryPoints.glUniform1i(glEntryPoints.glGetUniformLocation(program, "textureSampler"), 0);
   glEntryPoints.glUseProgram(0);
   return program;
 }
@@ -197,6 +278,16 @@ GLuint buildLiteral(const char* vertex, const char* fragment) {
 
 GLuint literalCubeProgram() {
   static const GLuint program = buildLiteral(literalCubeVertex, literalCubeFragment);
+  return program;
+}
+
+GLuint literalFxaaProgram() {
+  static const GLuint program = buildLiteral(literalPassThroughVertex, literalFxaaFragment);
+  return program;
+}
+
+GLuint literalBackgroundProgram() {
+  static const GLuint program = buildLiteral(literalPassThroughVertex, literalBackgroundFragment);
   return program;
 }
 

@@ -39,10 +39,10 @@ TestImage imageOf(int width, int height, auto pixel) {
 int channel(const TestPixel& p, int c) { return c == 0 ? p.r : c == 1 ? p.g : c == 2 ? p.b : p.a; }
 float channel(const Colour& p, int c) { return c == 0 ? p.r : c == 1 ? p.g : c == 2 ? p.b : p.a; }
 
-void drawFxaa(const TestTarget& target, GLuint source, float r, float g, float b, float a) {
+void drawFxaa(const TestTarget& target, GLuint source, GLuint program, float r, float g, float b, float a) {
   bindTestTarget(target);
   glDisable(GL_BLEND);
-  drawTestQuad(demoResources.fxaaProgram, source, 0, 0, 250, 190, r, g, b, a);
+  drawTestQuad(program, source, 0, 0, 250, 190, r, g, b, a);
 }
 
 // The anti-aliasing steps on the CPU, sampling like a linear, clamped render texture.
@@ -146,6 +146,27 @@ void crtBend(float& x, float& y) {
   y = cy + 0.5f;
 }
 
+int differingPixels(const TestImage& a, const TestImage& b) {
+  int count = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4) count += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
+  return count;
+}
+
+// Random colours in every texel: the finest detail, in which any change of a sampling position
+// or a weight shows.
+TestImage randomImage(int width, int height, uint32_t seed, bool randomAlpha) {
+  return imageOf(width, height, [&](int, int) {
+    seed = seed * 1103515245u + 12345u;
+    const int r = static_cast<int>(seed >> 24);
+    seed = seed * 1103515245u + 12345u;
+    const int g = static_cast<int>(seed >> 24);
+    seed = seed * 1103515245u + 12345u;
+    const int b = static_cast<int>(seed >> 24);
+    seed = seed * 1103515245u + 12345u;
+    return TestPixel{r, g, b, randomAlpha ? static_cast<int>(seed >> 24) : 255};
+  });
+}
+
 TestImage renderCrt(GLuint program, const TestTarget& target, GLuint source, const CrtCase& c) {
   setUniform1f(program, "time", c.time);
   setUniform1f(program, "kick", c.kick);
@@ -182,7 +203,7 @@ TEST_F(GlTest, FxaaOverAFlatColourGivesThatColourTimesTheVertexColour) {
   const TestImage flat = imageOf(250, 190, [](int, int) { return TestPixel{51, 102, 153, 128}; });
   const GLuint source = makeTexture(flat, GL_LINEAR, GL_CLAMP_TO_EDGE);
   static TestTarget target = createTestTarget(250, 190);
-  drawFxaa(target, source, 0.5f, 1.0f, 0.75f, 0.8f);
+  drawFxaa(target, source, demoResources.fxaaProgram, 0.5f, 1.0f, 0.75f, 0.8f);
   const TestImage image = readTestTarget(target);
   const int expected[4] = {toByte(51 / 255.0f * 0.5f), 102, toByte(153 / 255.0f * 0.75f), toByte(128 / 255.0f * 0.8f)};
   int wrong = 0;
@@ -213,7 +234,7 @@ TEST_F(GlTest, FxaaMatchesTheCpuEvaluationOnACubeView) {
 
   static TestTarget target = createTestTarget(250, 190);
   const Colour vertexColour = {1.0f, 1.0f, 1.0f, 1.0f};
-  drawFxaa(target, cube.texture, vertexColour.r, vertexColour.g, vertexColour.b, vertexColour.a);
+  drawFxaa(target, cube.texture, demoResources.fxaaProgram, vertexColour.r, vertexColour.g, vertexColour.b, vertexColour.a);
   const TestImage image = readTestTarget(target);
   int wrong = 0;
   int changedByFxaa = 0;
@@ -345,12 +366,7 @@ TEST_F(GlTest, CrtEqualsTheLiteralProgramBitForBit) {
   const GLuint probe = crtNoiseProbeProgram();
   ASSERT_NE(literal, 0u);
   ASSERT_NE(probe, 0u);
-  uint32_t state = 611;
-  auto next = [&]() {
-    state = state * 1103515245u + 12345u;
-    return static_cast<int>((state >> 16) & 0xff);
-  };
-  const TestImage detail = imageOf(640, 480, [&](int, int) { return TestPixel{next(), next(), next(), 255}; });
+  const TestImage detail = randomImage(640, 480, 611, false);
   const GLuint source = makeTexture(detail, GL_LINEAR, GL_CLAMP_TO_EDGE);
   static TestTarget target = createTestTarget(640, 480);
   static TestTarget probeTarget = createTestTarget(1, 1);
@@ -365,8 +381,62 @@ TEST_F(GlTest, CrtEqualsTheLiteralProgramBitForBit) {
 
     const TestImage want = renderCrt(literal, target, source, c);
     const TestImage got = renderCrt(demoResources.crtProgram, target, source, c);
-    int wrong = 0;
-    for (size_t i = 0; i < want.rgba.size(); i += 4) wrong += std::memcmp(&want.rgba[i], &got.rgba[i], 4) != 0;
-    EXPECT_EQ(wrong, 0) << "pixels that differ";
+    EXPECT_EQ(differingPixels(want, got), 0);
+  }
+}
+
+// Against the anti-aliasing written out step by step, on the same driver: over a cube view, whose
+// edges against the transparent surround are what it smooths in the show, and over random
+// texels with random alpha, which take every branch; with a white and a tinted vertex colour.
+TEST_F(GlTest, FxaaEqualsTheLiteralProgramBitForBit) {
+  const GLuint literal = literalFxaaProgram();
+  ASSERT_NE(literal, 0u);
+  static TestTarget cube = createTestTarget(250, 190);
+  const GLuint cubeProgram = demoResources.cubeProgram;
+  setUniform1f(cubeProgram, "time", 0.41f);
+  setUniform1f(cubeProgram, "kick", 0.3f);
+  setUniform1f(cubeProgram, "move", 0.0f);
+  setUniform1f(cubeProgram, "kick2", 1.0f);
+  setUniform3f(cubeProgram, "neon", 0.51171875f, 0.95703125f, 0.171875f);
+  drawProgramOverTarget(cube, cubeProgram, 0);
+  glBindTexture(GL_TEXTURE_2D, cube.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLuint random = makeTexture(randomImage(250, 190, 2024, true), GL_LINEAR, GL_CLAMP_TO_EDGE);
+
+  static TestTarget target = createTestTarget(250, 190);
+  const GLuint sources[] = {cube.texture, random};
+  const Colour vertexColours[] = {{1.0f, 1.0f, 1.0f, 1.0f}, {0.5f, 0.9f, 0.75f, 0.8f}};
+  for (GLuint source : sources) {
+    for (const Colour& c : vertexColours) {
+      drawFxaa(target, source, literal, c.r, c.g, c.b, c.a);
+      const TestImage want = readTestTarget(target);
+      drawFxaa(target, source, demoResources.fxaaProgram, c.r, c.g, c.b, c.a);
+      const TestImage got = readTestTarget(target);
+      EXPECT_EQ(differingPixels(want, got), 0) << (source == random ? "random texels" : "cube view") << ", colour "
+                                               << c.r << " " << c.g << " " << c.b << " " << c.a;
+    }
+  }
+}
+
+// Against the backdrop written out step by step, on the same driver, over the whole screen (the
+// band and the rows above and below it), with a tile of random texels and with the name tile.
+TEST_F(GlTest, BackgroundEqualsTheLiteralProgramBitForBit) {
+  const GLuint literal = literalBackgroundProgram();
+  ASSERT_NE(literal, 0u);
+  const GLuint tiles[] = {makeTexture(randomImage(55, 11, 7, false), GL_NEAREST, GL_REPEAT),
+                          demoResources.nameTileTexture};
+  static TestTarget target = createTestTarget(640, 480);
+  const CrtCase cases[] = {{0.0f, 0.0f}, {0.37f, 0.8f}, {41.3f, 1.0f}};
+  for (GLuint tile : tiles) {
+    for (const CrtCase& c : cases) {
+      setUniform1f(literal, "time", c.time);
+      setUniform1f(literal, "kick", c.kick);
+      drawProgramOverTarget(target, literal, tile);
+      const TestImage want = readTestTarget(target);
+      const TestImage got = renderBackground(target, tile, c.time, c.kick);
+      EXPECT_EQ(differingPixels(want, got), 0)
+          << (tile == tiles[0] ? "random tile" : "name tile") << ", time " << c.time << " kick " << c.kick;
+    }
   }
 }
