@@ -45,6 +45,23 @@ void drawFxaa(const TestTarget& target, GLuint source, GLuint program, float r, 
   drawTestQuad(program, source, 0, 0, 250, 190, r, g, b, a);
 }
 
+// A swung, glowing cube view in a linear-filtered target, as the main scene samples it: edges
+// against the transparent surround for the anti-aliasing to work on.
+const TestTarget& glowingCubeView() {
+  static TestTarget cube = createTestTarget(250, 190);
+  const GLuint program = demoResources.cubeProgram;
+  setUniform1f(program, "time", 0.41f);
+  setUniform1f(program, "kick", 0.3f);
+  setUniform1f(program, "move", 0.0f);
+  setUniform1f(program, "kick2", 1.0f);
+  setUniform3f(program, "neon", 0.51171875f, 0.95703125f, 0.171875f);
+  drawProgramOverTarget(cube, program, 0);
+  glBindTexture(GL_TEXTURE_2D, cube.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  return cube;
+}
+
 // The anti-aliasing steps on the CPU, sampling like a linear, clamped render texture.
 Colour referenceFxaa(const TestImage& source, float u, float v, Colour vertexColour) {
   const float ox = 1.0f / 250.0f;
@@ -219,19 +236,8 @@ TEST_F(GlTest, FxaaOverAFlatColourGivesThatColourTimesTheVertexColour) {
 // Over a real cube view, with edges against the transparent surround, every pixel against the
 // CPU evaluation; linear filtering rounds its weights, so a few levels of difference are allowed.
 TEST_F(GlTest, FxaaMatchesTheCpuEvaluationOnACubeView) {
-  static TestTarget cube = createTestTarget(250, 190);
-  const GLuint program = demoResources.cubeProgram;
-  setUniform1f(program, "time", 0.41f);
-  setUniform1f(program, "kick", 0.3f);
-  setUniform1f(program, "move", 0.0f);
-  setUniform1f(program, "kick2", 1.0f);
-  setUniform3f(program, "neon", 0.51171875f, 0.95703125f, 0.171875f);
-  drawProgramOverTarget(cube, program, 0);
+  const TestTarget& cube = glowingCubeView();
   const TestImage source = readTestTarget(cube);
-  glBindTexture(GL_TEXTURE_2D, cube.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-
   static TestTarget target = createTestTarget(250, 190);
   const Colour vertexColour = {1.0f, 1.0f, 1.0f, 1.0f};
   drawFxaa(target, cube.texture, demoResources.fxaaProgram, vertexColour.r, vertexColour.g, vertexColour.b, vertexColour.a);
@@ -391,17 +397,7 @@ TEST_F(GlTest, CrtEqualsTheLiteralProgramBitForBit) {
 TEST_F(GlTest, FxaaEqualsTheLiteralProgramBitForBit) {
   const GLuint literal = literalFxaaProgram();
   ASSERT_NE(literal, 0u);
-  static TestTarget cube = createTestTarget(250, 190);
-  const GLuint cubeProgram = demoResources.cubeProgram;
-  setUniform1f(cubeProgram, "time", 0.41f);
-  setUniform1f(cubeProgram, "kick", 0.3f);
-  setUniform1f(cubeProgram, "move", 0.0f);
-  setUniform1f(cubeProgram, "kick2", 1.0f);
-  setUniform3f(cubeProgram, "neon", 0.51171875f, 0.95703125f, 0.171875f);
-  drawProgramOverTarget(cube, cubeProgram, 0);
-  glBindTexture(GL_TEXTURE_2D, cube.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const TestTarget& cube = glowingCubeView();
   const GLuint random = makeTexture(randomImage(250, 190, 2024, true), GL_LINEAR, GL_CLAMP_TO_EDGE);
 
   static TestTarget target = createTestTarget(250, 190);
