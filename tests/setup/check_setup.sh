@@ -84,7 +84,7 @@ done
 
 # The default configuration builds the program and the libraries in it, nothing else.
 cmake --preset release -B "$scratch/release" >/dev/null
-executables=$(sed -n 's/^build \([^:]*\): [A-Z]*_EXECUTABLE_LINKER.*/\1/p' "$scratch/release/build.ninja")
+executables=$(sed -n 's/^build \([^: ]*\)[^:]*: [A-Z]*_EXECUTABLE_LINKER.*/\1/p' "$scratch/release/build.ninja")
 [ "$executables" = app/orvandel-skyline ] || fail "the default build links more than the demo:" $executables
 
 # Every package is in the archive, for its architecture. The i386 packages are only listed once the
