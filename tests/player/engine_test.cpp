@@ -287,6 +287,31 @@ TEST(Engine, KeyOff) {
             "o0 r3 t2 per=4608 vol=48 pan=128 env=0 fade=40960 v32 vv=0\n");
 }
 
+TEST(Engine, PanningEnvelopeStepsOnEveryTickWithItsOwnSustain) {
+  XmSong song = oneChannel(4, 3);
+  XmInstrument panned = song.instruments[0];
+  panned.panningEnvelope.points = {{0, 32}, {2, 64}, {4, 0}, {6, 32}};
+  panned.panningEnvelope.flags = envelopeOn | envelopeSustain;
+  panned.panningEnvelope.sustain = 1;
+  // A flat volume envelope whose sustain byte names another point: only the panning's own counts.
+  panned.volumeEnvelope.points = {{0, 64}, {8, 64}};
+  panned.volumeEnvelope.flags = envelopeOn;
+  panned.volumeEnvelope.sustain = 2;
+  song.instruments.push_back(panned);
+  cell(song, 0) = {49, 3, 0, 0, 0};
+  cell(song, 2) = {0, 0, 0, 20, 0};  // key-off: the panning envelope leaves its sustain point
+  ModulePtr m = start(song);
+  std::vector<int32_t> levels, voicePanning;
+  for (int t = 0; t < 12; ++t) {
+    processTick(m.get());
+    levels.push_back(modulePlayer.channels[0].panningEnvelope.level);
+    voicePanning.push_back(modulePlayer.channels[0].voice->panning);
+  }
+  EXPECT_EQ(levels, (std::vector<int32_t>{32, 48, 64, 64, 64, 64, 64, 32, 0, 16, 32, 32}));
+  EXPECT_EQ(voicePanning, (std::vector<int32_t>{128, 192, 255, 255, 255, 255, 255, 128, 0, 64, 128, 128}));
+  EXPECT_EQ(modulePlayer.channels[0].panningEnvelope.finished, 1);
+}
+
 TEST(Engine, VolumeColumn) {
   XmSong song = oneChannel(8, 3);
   cell(song, 0) = {49, 1, 0x50, 0, 0};  // volume 64
