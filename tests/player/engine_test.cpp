@@ -287,19 +287,23 @@ TEST(Engine, KeyOff) {
             "o0 r3 t2 per=4608 vol=48 pan=128 env=0 fade=40960 v32 vv=0\n");
 }
 
-TEST(Engine, PanningEnvelopeStepsOnEveryTickWithItsOwnSustain) {
+TEST(Engine, PanningEnvelopeStepsOnEveryTickWithItsOwnSustainAndLoop) {
   XmSong song = oneChannel(4, 3);
   XmInstrument panned = song.instruments[0];
   panned.panningEnvelope.points = {{0, 32}, {2, 64}, {4, 0}, {6, 32}};
-  panned.panningEnvelope.flags = envelopeOn | envelopeSustain;
+  panned.panningEnvelope.flags = envelopeOn | envelopeSustain | envelopeLoop;
   panned.panningEnvelope.sustain = 1;
-  // A flat volume envelope whose sustain byte names another point: only the panning's own counts.
+  panned.panningEnvelope.loopStart = 2;
+  panned.panningEnvelope.loopEnd = 3;
+  // A flat volume envelope whose sustain and loop bytes name other points: only the panning's own count.
   panned.volumeEnvelope.points = {{0, 64}, {8, 64}};
   panned.volumeEnvelope.flags = envelopeOn;
   panned.volumeEnvelope.sustain = 2;
+  panned.volumeEnvelope.loopStart = 0;
+  panned.volumeEnvelope.loopEnd = 1;
   song.instruments.push_back(panned);
   cell(song, 0) = {49, 3, 0, 0, 0};
-  cell(song, 2) = {0, 0, 0, 20, 0};  // key-off: the panning envelope leaves its sustain point
+  cell(song, 2) = {0, 0, 0, 20, 0};  // key-off: the panning envelope leaves its sustain point for its loop
   ModulePtr m = start(song);
   std::vector<int32_t> levels, voicePanning;
   for (int t = 0; t < 12; ++t) {
@@ -307,9 +311,9 @@ TEST(Engine, PanningEnvelopeStepsOnEveryTickWithItsOwnSustain) {
     levels.push_back(modulePlayer.channels[0].panningEnvelope.level);
     voicePanning.push_back(modulePlayer.channels[0].voice->panning);
   }
-  EXPECT_EQ(levels, (std::vector<int32_t>{32, 48, 64, 64, 64, 64, 64, 32, 0, 16, 32, 32}));
-  EXPECT_EQ(voicePanning, (std::vector<int32_t>{128, 192, 255, 255, 255, 255, 255, 128, 0, 64, 128, 128}));
-  EXPECT_EQ(modulePlayer.channels[0].panningEnvelope.finished, 1);
+  EXPECT_EQ(levels, (std::vector<int32_t>{32, 48, 64, 64, 64, 64, 64, 32, 0, 16, 0, 16}));
+  EXPECT_EQ(voicePanning, (std::vector<int32_t>{128, 192, 255, 255, 255, 255, 255, 128, 0, 64, 0, 64}));
+  EXPECT_EQ(modulePlayer.channels[0].panningEnvelope.finished, 0);
 }
 
 TEST(Engine, VolumeColumn) {
