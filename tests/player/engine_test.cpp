@@ -449,9 +449,10 @@ TEST(Engine, WideAndPortableMixingGiveTheSameBits) {
   const int widths[] = {128, 256, 512};
   std::vector<float> rendered[3];
   for (int w = 0; w < 3; ++w) {
-    limitMixingWidth(widths[w]);
+    EXPECT_EQ(limitMixingWidth(widths[w]), processorMixingWidth(widths[w]));
     ModulePtr m = start(song);
     rendered[w] = renderFrames(m.get(), 44100);
+    EXPECT_EQ(widestMixingLoopRun(), processorMixingWidth(widths[w])) << "width " << widths[w];
   }
   setWideMixing(true);
   for (int w = 1; w < 3; ++w) {
@@ -520,9 +521,10 @@ TEST(Engine, MixerMatchesThePlainAlgorithmOnWholeSongs) {
       if (row % 5 == 2) x.effect = 0, x.parameter = 0x4C;
     }
   for (int width : {512, 256, 128}) {
-    limitMixingWidth(width);
+    EXPECT_EQ(limitMixingWidth(width), processorMixingWidth(width));
     ModulePtr m = start(song);
     EXPECT_EQ(compareWithReference(m.get(), 44100 * 3), "") << "width " << width;
+    EXPECT_EQ(widestMixingLoopRun(), processorMixingWidth(width)) << "width " << width;
 
     installModuleFileCallbacks();
     ModulePtr embedded(loadModule());
@@ -539,12 +541,13 @@ TEST(Engine, TheEmbeddedSongPlays) {
   const int widths[] = {128, 256, 512};
   std::vector<float> rendered[3];
   for (int w = 0; w < 3; ++w) {
-    limitMixingWidth(widths[w]);
+    EXPECT_EQ(limitMixingWidth(widths[w]), processorMixingWidth(widths[w]));
     installModuleFileCallbacks();
     ModulePtr m(loadModule());
     ASSERT_TRUE(m);
     resetPlayback(m.get());
     rendered[w] = renderFrames(m.get(), 44100 * 4);
+    EXPECT_EQ(widestMixingLoopRun(), processorMixingWidth(widths[w])) << "width " << widths[w];
   }
   setWideMixing(true);
   double energy = 0;
