@@ -161,7 +161,8 @@ TEST(Engine, ToneSlideKeepsTheNoteAndMovesThePeriod) {
   cell(song, 0) = {49, 1, 0x30, 0, 0};  // period 4608, volume 32
   cell(song, 1) = {53, 0, 0, 3, 4};     // toward 4352 by 16 a tick
   cell(song, 2) = {0, 0, 0, 3, 0};      // parameter 0 keeps the speed
-  cell(song, 3) = {49, 1, 0, 3, 0};     // new target; the instrument still resets the volume
+  cell(song, 3) = {49, 2, 0, 3, 0};     // new target; the instrument number resets the old sample's volume
+  song.instruments[1].samples[0].volume = 20;  // and does not change the instrument
   ModulePtr m = start(song);
   EXPECT_EQ(joined(trace(m.get(), 16)),
             "o0 r0 t0 per=4608 vol=32 pan=128 env=64 fade=65536 v0 vv=63 start\n"
@@ -187,24 +188,28 @@ TEST(Engine, ToneSlideWithVolumeSlide) {
   cell(song, 0) = {49, 1, 0, 0, 0};
   cell(song, 1) = {61, 0, 0, 5, 0x20};  // up by 2 a tick; the slide stops at the target 3840
   cell(song, 2) = {0, 0, 0, 5, 0};      // memory: up again
-  cell(song, 3) = {0, 0, 0x3A, 5, 0x32};  // both nibbles: only the high one counts, +3
+  cell(song, 3) = {49, 0, 0x3A, 5, 0x32};  // both nibbles: only the high one counts, +3; back up to 4608
   cell(song, 4) = {0, 0, 0, 5, 0x07};     // low nibble alone: down by 7
   song.patterns[0].rows = 5;
-  song.instruments[0].samples[0].volume = 60;
+  song.instruments[0].samples[0].volume = 56;
   ModulePtr m = start(song);
-  modulePlayer.channels[0].portamentoSpeed = 200;
-  std::vector<std::string> lines = trace(m.get(), 15);
-  EXPECT_EQ(lines[3], "o0 r1 t0 per=4608 vol=60 pan=128 env=64 fade=65536 v0 vv=119");
-  EXPECT_EQ(lines[4], "o0 r1 t1 per=3840 vol=62 pan=128 env=64 fade=65536 v0 vv=123");
-  EXPECT_EQ(lines[5], "o0 r1 t2 per=3840 vol=64 pan=128 env=64 fade=65536 v0 vv=127");
-  EXPECT_EQ(lines[8], "o0 r2 t2 per=3840 vol=64 pan=128 env=64 fade=65536 v0 vv=127");
-  EXPECT_EQ(joined({lines.begin() + 9, lines.end()}),
+  modulePlayer.channels[0].portamentoSpeed = 200;  // 800 a tick: both slides stop at their target
+  EXPECT_EQ(joined(trace(m.get(), 15)),
+            "o0 r0 t0 per=4608 vol=56 pan=128 env=64 fade=65536 v0 vv=111 start\n"
+            "o0 r0 t1 per=4608 vol=56 pan=128 env=64 fade=65536 v0 vv=111\n"
+            "o0 r0 t2 per=4608 vol=56 pan=128 env=64 fade=65536 v0 vv=111\n"
+            "o0 r1 t0 per=4608 vol=56 pan=128 env=64 fade=65536 v0 vv=111\n"
+            "o0 r1 t1 per=3840 vol=58 pan=128 env=64 fade=65536 v0 vv=115\n"
+            "o0 r1 t2 per=3840 vol=60 pan=128 env=64 fade=65536 v0 vv=119\n"
+            "o0 r2 t0 per=3840 vol=60 pan=128 env=64 fade=65536 v0 vv=119\n"
+            "o0 r2 t1 per=3840 vol=62 pan=128 env=64 fade=65536 v0 vv=123\n"
+            "o0 r2 t2 per=3840 vol=64 pan=128 env=64 fade=65536 v0 vv=127\n"
             "o0 r3 t0 per=3840 vol=42 pan=128 env=64 fade=65536 v0 vv=83\n"
-            "o0 r3 t1 per=3840 vol=45 pan=128 env=64 fade=65536 v0 vv=89\n"
-            "o0 r3 t2 per=3840 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
-            "o0 r4 t0 per=3840 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
-            "o0 r4 t1 per=3840 vol=41 pan=128 env=64 fade=65536 v0 vv=81\n"
-            "o0 r4 t2 per=3840 vol=34 pan=128 env=64 fade=65536 v0 vv=67\n");
+            "o0 r3 t1 per=4608 vol=45 pan=128 env=64 fade=65536 v0 vv=89\n"
+            "o0 r3 t2 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r4 t0 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r4 t1 per=4608 vol=41 pan=128 env=64 fade=65536 v0 vv=81\n"
+            "o0 r4 t2 per=4608 vol=34 pan=128 env=64 fade=65536 v0 vv=67\n");
 }
 
 TEST(Engine, NoteDelay) {
@@ -266,13 +271,13 @@ TEST(Engine, NoteDelayStillUpdatesTheFrequency) {
 }
 
 TEST(Engine, KeyOff) {
-  XmSong song = oneChannel(4, 3);
+  XmSong song = oneChannel(6, 3);
   cell(song, 0) = {49, 1, 0, 0, 0};
   cell(song, 1) = {97, 0, 0, 0, 0};  // no volume envelope: silent at once
   cell(song, 2) = {49, 2, 0, 0, 0};  // envelope held at its sustain point
   cell(song, 3) = {0, 0, 0, 20, 2};  // K02: on tick 0 all the same; leaves the sustain and fades
   ModulePtr m = start(song);
-  EXPECT_EQ(joined(trace(m.get(), 12)),
+  EXPECT_EQ(joined(trace(m.get(), 18)),
             "o0 r0 t0 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95 start\n"
             "o0 r0 t1 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
             "o0 r0 t2 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
@@ -284,7 +289,13 @@ TEST(Engine, KeyOff) {
             "o0 r2 t2 per=4608 vol=48 pan=128 env=32 fade=65536 v32 vv=47\n"
             "o0 r3 t0 per=4608 vol=48 pan=128 env=32 fade=57344 v32 vv=41\n"
             "o0 r3 t1 per=4608 vol=48 pan=128 env=16 fade=49152 v32 vv=17\n"
-            "o0 r3 t2 per=4608 vol=48 pan=128 env=0 fade=40960 v32 vv=0\n");
+            "o0 r3 t2 per=4608 vol=48 pan=128 env=0 fade=40960 v32 vv=0\n"
+            "o0 r4 t0 per=4608 vol=48 pan=128 env=0 fade=32768 v32 vv=0\n"
+            "o0 r4 t1 per=4608 vol=48 pan=128 env=0 fade=24576 v32 vv=0\n"
+            "o0 r4 t2 per=4608 vol=48 pan=128 env=0 fade=16384 v32 vv=0\n"
+            "o0 r5 t0 per=4608 vol=48 pan=128 env=0 fade=8192 v32 vv=0\n"
+            "o0 r5 t1 per=4608 vol=48 pan=128 env=0 fade=0 v32 vv=0\n"
+            "o0 r5 t2 per=4608 vol=48 pan=128 env=0 fade=0 v32 vv=0\n");
 }
 
 TEST(Engine, PanningEnvelopeStepsOnEveryTickWithItsOwnSustainAndLoop) {
@@ -401,6 +412,8 @@ TEST(Engine, FinePortamentoDownAndArpeggio) {
   EXPECT_NE(lines[6].find("per=4632"), std::string::npos) << lines[6];
   EXPECT_NE(lines[7].find("per=4888"), std::string::npos) << lines[7];  // the sum seen by the frequency: 4632 + 4 x 64
   EXPECT_NE(lines[8].find("per=5080"), std::string::npos) << lines[8];
+  lines = trace(m.get(), 1);  // the next row's tick 0 has no offset left over
+  EXPECT_NE(lines[0].find("o0 r0 t0 per=4620"), std::string::npos) << lines[0];
 
   XmSong amiga = oneChannel(1, 3, false);
   amiga.patterns[0].cells.clear();
