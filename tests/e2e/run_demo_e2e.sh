@@ -49,7 +49,13 @@ wait_exit() {
 }
 
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# The display is shared with other tests: whatever this script changes on it is put back on exit.
+repeatWasOn=""
+cleanup() {
+  [ -n "$repeatWasOn" ] && xset r on
+  rm -rf "$out"
+}
+trap cleanup EXIT
 "$program" >"$out/stdout" 2>"$out/stderr" &
 pid=$!
 
@@ -81,6 +87,7 @@ case $scenario in
   hold-escape)
     # A key-down every half second for four seconds, as a held key repeats: each moves the quit
     # time. The server's own auto-repeat is off so the only key-downs are these, at known times.
+    if xset q | grep -q "auto repeat:  on"; then repeatWasOn=1; fi
     xset r off
     xdotool windowfocus --sync "$win" 2>/dev/null
     for _ in $(seq 1 8); do
