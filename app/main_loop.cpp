@@ -1,12 +1,12 @@
 #include "app/main_loop.h"
 
-#include "app/demo_state.h"
-#include "app/platform.h"
 #include "gfx/graphics_startup.h"
 #include "gfx/view_setup.h"
+#include "platform/platform.h"
 #include "player/audio_device.h"
 #include "player/player.h"
 #include "scenes/compose_frame.h"
+#include "scenes/demo_state.h"
 #include "scenes/frame_warm_up.h"
 
 namespace {
@@ -15,6 +15,8 @@ bool graphicsReady = false;  // every resource exists, so a paint may compose a 
 }  // namespace
 
 MainLoopState initialMainLoopState(Module* song) { return MainLoopState{song, 0, 199, 0, false, false}; }
+
+LoopPlayer loopPlayer = {getModuleRow, getChannel0Instrument, playModule, freeModule};
 
 void applyKickRule(MainLoopState& loop, int row, int instrument) {
   if (instrument != loop.prevInstrument && instrument != 0 && row != loop.prevRow) {
@@ -26,11 +28,11 @@ void applyKickRule(MainLoopState& loop, int row, int instrument) {
 }
 
 void updateMusicAndKicks(MainLoopState& loop) {
-  int row = loop.song ? getModuleRow(loop.song) : 0;
+  int row = loop.song ? loopPlayer.moduleRow(loop.song) : 0;
   int instrument;
   if (!loop.playerReleased) {
     // Without a song there is nothing to hear and so nothing to kick.
-    instrument = loop.song ? getChannel0Instrument(loop.song) : 0;
+    instrument = loop.song ? loopPlayer.channel0Instrument(loop.song) : 0;
     loop.lastInstrument = instrument;
   } else {
     instrument = loop.lastInstrument;
@@ -38,38 +40,41 @@ void updateMusicAndKicks(MainLoopState& loop) {
   applyKickRule(loop, row, instrument);
 
   if (!loop.musicStarted && !loop.playerReleased && elapsedMs >= musicStartMs) {
-    playModule(loop.song);  // a failed start leaves the demo silent, nothing more
+    loopPlayer.play(loop.song);  // a failed start leaves the demo silent, nothing more
     loop.musicStarted = true;
   }
   if (!loop.playerReleased && quitRequested) {
-    freeModule(loop.song);
+    loopPlayer.release(loop.song);
     loop.song = nullptr;
     loop.playerReleased = true;
   }
 }
 
-void onWindowPaint() {
+namespace {
+// The window's handlers: a paint composes and presents a frame, a resize sets the 2D view, and
+// Escape or a close requests the quit.
+void paintWindow() {
   if (!graphicsReady) return;
   composeFrame();
   platformSwapBuffers();
 }
 
-void onWindowResize(int width, int height) {
+void resizeWindow(int width, int height) {
   if (contextReady) setup2DView(width, height);
 }
+}  // namespace
 
-void onQuitRequest() { requestQuit(); }
-
-int runDemo() {
+bool startDemo(MainLoopState& loop, int* exitCode) {
   bool fullscreen = platformAskYesNo("Would You Like to Start in Fullscreen?", "Start Fullscreen?");
-  int failureExitCode = 0;
-  if (!platformCreateWindow(fullscreen, &failureExitCode)) return failureExitCode;
+  const WindowDescription window = {fullscreen, paintWindow, resizeWindow, requestQuit};
+  if (!platformCreateWindow(window, exitCode)) return false;
   contextReady = true;
 
   if (!startGraphics()) {
     contextReady = false;
     platformDestroyWindow();
-    return 1;
+    *exitCode = 1;
+    return false;
   }
   warmUpFrames();
   graphicsReady = true;
@@ -77,20 +82,34 @@ int runDemo() {
 
   installAudioDevice(&platformAudioDevice);
   installModuleFileCallbacks();
-  MainLoopState loop = initialMainLoopState(loadModule());
+  loop = initialMainLoopState(loadModule());
+  return true;
+}
 
-  int exitCode = 0;
-  while (platformPumpOneEvent(&exitCode)) {
-    updateMusicAndKicks(loop);
-    composeFrame();
-    platformSwapBuffers();
-  }
+bool stepDemo(MainLoopState& loop, int* exitCode) {
+  if (!platformPumpOneEvent(exitCode)) return false;
+  updateMusicAndKicks(loop);
+  composeFrame();
+  platformSwapBuffers();
+  return true;
+}
+
+void finishDemo(MainLoopState& loop) {
   // A quit message that arrives without a quit request (the system ending the session)
   // must still stop the mixing thread before the process goes.
-  if (!loop.playerReleased) freeModule(loop.song);
+  if (!loop.playerReleased) loopPlayer.release(loop.song);
 
   graphicsReady = false;
   contextReady = false;
   platformDestroyWindow();
+}
+
+int runDemo() {
+  MainLoopState loop = initialMainLoopState(nullptr);
+  int exitCode = 0;
+  if (!startDemo(loop, &exitCode)) return exitCode;
+  while (stepDemo(loop, &exitCode)) {
+  }
+  finishDemo(loop);
   return exitCode;
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/platform.h"
 #include "gfx/graphics_fault.h"
+#include "platform/platform.h"
 
 GlEntryPoints glEntryPoints;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 void (*graphicsFaultBox)(const char* text, const char* caption) = platformMessageBox;
 

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "app/frame_clock.h"
-#include "app/platform.h"
 #include "assets/embedded.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
@@ -15,6 +13,8 @@
 #include "gfx/runtime_random.h"
 #include "gfx/shader_program.h"
 #include "gfx/shader_sources.h"
+#include "platform/frame_clock.h"
+#include "platform/platform.h"
 
 namespace {
 struct EmbeddedImage {

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/platform.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/texture_object.h"
+#include "platform/platform.h"
 
 namespace {
 GLuint createRenderTexture(int width, int height) {

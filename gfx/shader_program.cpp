@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/graphics_fault.h"
+#include "platform/platform.h"
 
 namespace {
 GLuint compileShader(GLenum kind, const char* source) {

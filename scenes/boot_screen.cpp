@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "app/demo_state.h"
 #include "assets/texts.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
 #include "gfx/runtime_random.h"
+#include "scenes/demo_state.h"
 #include "scenes/text.h"
 #include "scenes/timeline_curves.h"
 

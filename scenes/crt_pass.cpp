@@ -1,9 +1,9 @@
 #include "scenes/crt_pass.h"
 
-#include "app/demo_state.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/view_setup.h"
+#include "scenes/demo_state.h"
 #include "scenes/timeline_curves.h"
 
 void drawCrtPass() {

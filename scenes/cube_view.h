@@ -3,7 +3,7 @@
 // main scene shows as an inset.
 #include <cstdint>
 
-#include "app/demo_state.h"
+#include "scenes/demo_state.h"
 
 struct NeonColor {
   int red, green, blue;

@@ -1,8 +1,8 @@
 #include "scenes/exit_screen.h"
 
-#include "app/demo_state.h"
 #include "assets/texts.h"
 #include "gfx/gl_api.h"
+#include "scenes/demo_state.h"
 #include "scenes/text.h"
 
 namespace {

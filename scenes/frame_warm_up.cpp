@@ -1,13 +1,13 @@
 #include "scenes/frame_warm_up.h"
 
-#include "app/demo_state.h"
-#include "app/frame_clock.h"
-#include "app/platform.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/graphics_startup.h"
+#include "platform/frame_clock.h"
+#include "platform/platform.h"
 #include "scenes/compose_frame.h"
+#include "scenes/demo_state.h"
 #include "scenes/text.h"
 
 namespace {
@@ -54,7 +54,8 @@ void restoreSharedState(const SharedState& s) {
   kickSync = s.kickSync;
   cursorX = s.cursorX;
   cursorY = s.cursorY;
-  // The strips reseed the generator; replaying the wall's draws leaves it where start-up did.
+  // The strips reseed the generator, whose state cannot be read back: seeding it again and
+  // replaying the wall's draws leaves it where start-up did, since nothing else draws in between.
   int32_t delays[25];
   fillWallColumnDelays(delays);
   glEntryPoints.glUseProgram(static_cast<GLuint>(s.program));

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/demo_state.h"
 #include "assets/texts.h"
 #include "gfx/demo_resources.h"
+#include "scenes/demo_state.h"
 #include "scenes/timeline_curves.h"
 
 int32_t cursorX = 0;

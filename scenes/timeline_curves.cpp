@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/demo_state.h"
+#include "scenes/demo_state.h"
 
 float smoothRamp(float startMs, float endMs, float t) {
   if (startMs > t) return 0.0f;

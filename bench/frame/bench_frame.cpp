@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/demo_state.h"
-#include "app/platform.h"
 #include "gfx/gl_api.h"
+#include "platform/platform.h"
 #include "scenes/compose_frame.h"
+#include "scenes/demo_state.h"
 #include "tools/capture/capture_session.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/frame_clock.h"
+#include "platform/frame_clock.h"
 #include "scenes/compose_frame.h"
 
 struct ClockCase {

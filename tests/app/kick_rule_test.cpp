@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/demo_state.h"
 #include "app/main_loop.h"
+#include "scenes/demo_state.h"
 
 namespace {
 // One loop iteration as the player would report it, and the frame time it runs at.
@@ -45,7 +45,7 @@ TEST(KickRule, TableOfSituations) {
   const std::vector<Case> cases = {
       {"before playback the row reads 0 like prevRow starts, so nothing kicks",
        {{10, 0, 1}, {20, 0, 1}, {30, 0, 2}}, {}},
-      {"first row change with a non-zero instrument kicks",
+      {"first row change with the instrument seen before gives no kick, non-zero as it is",
        {{10, 0, 1}, {20, 1, 1}}, {}},
       {"first row change with a changed instrument kicks",
        {{10, 0, 0}, {20, 1, 3}}, {20}},

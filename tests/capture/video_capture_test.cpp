@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/demo_state.h"
+#include "scenes/demo_state.h"
 #include "tools/capture/capture_session.h"
 
 extern char** environ;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/demo_state.h"
+#include "scenes/demo_state.h"
 #include "tools/capture/capture_session.h"
 
 namespace {

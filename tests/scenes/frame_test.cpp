@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/demo_state.h"
-#include "app/platform.h"
 #include "gfx/demo_resources.h"
+#include "platform/platform.h"
 #include "scenes/compose_frame.h"
 #include "scenes/cube_view.h"
+#include "scenes/demo_state.h"
 #include "scenes/timeline_curves.h"
 #include "tests/support/gl_test_support.h"
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "app/demo_state.h"
-#include "app/frame_clock.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
 #include "gfx/graphics_startup.h"
 #include "gfx/runtime_random.h"
+#include "platform/frame_clock.h"
 #include "scenes/compose_frame.h"
+#include "scenes/demo_state.h"
 #include "scenes/frame_warm_up.h"
 #include "scenes/text.h"
 #include "tests/support/gl_test_support.h"

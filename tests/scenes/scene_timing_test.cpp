@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "app/demo_state.h"
 #include "scenes/box_wall.h"
 #include "scenes/cube_view.h"
+#include "scenes/demo_state.h"
 #include "scenes/main_scene.h"
 
 namespace {

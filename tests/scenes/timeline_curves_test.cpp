@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/demo_state.h"
+#include "scenes/demo_state.h"
 #include "scenes/timeline_curves.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/demo_state.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/view_setup.h"
 #include "scenes/boot_screen.h"
+#include "scenes/demo_state.h"
 #include "scenes/exit_screen.h"
 
 #define STB_IMAGE_STATIC

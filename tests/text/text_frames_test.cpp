@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_state.h"
 #include "assets/embedded.h"
 #include "assets/texts.h"
 #include "frame_probe.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
+#include "scenes/demo_state.h"
 #include "scenes/text.h"
 #include "tests/support/gl_test_support.h"
 

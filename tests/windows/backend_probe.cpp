@@ -7,15 +7,16 @@
 //   no-multisample     the multisample pixel-format function is missing: the plain format is used
 //   refused-window     the temporary window is refused after the fullscreen switch: the desktop's
 //                      mode and the cursor are back before the error box shows
+//   failed-graphics    graphics start-up fails after the fullscreen switch: the same for its box
 //   hold               waits without a window until killed, keeping a virtual desktop alive
 #include <cstdio>
 #include <cstring>
 
-#include "app/demo_state.h"
-#include "app/frame_clock.h"
-#include "app/platform.h"
-#include "app/windows/wgl_context.h"
-#include "app/windows/win32_shell.h"
+#include "gfx/graphics_startup.h"
+#include "platform/frame_clock.h"
+#include "platform/platform.h"
+#include "platform/windows/wgl_context.h"
+#include "platform/windows/win32_shell.h"
 
 namespace {
 int failures = 0;
@@ -23,6 +24,24 @@ void check(bool ok, const char* what) {
   std::printf("%s: %s\n", ok ? "ok" : "FAIL", what);
   if (!ok) ++failures;
 }
+
+// What the window procedure handed on to the handlers of the window's description.
+struct HandlerCalls {
+  int paints;
+  int resizes;
+  int width, height;  // of the latest resize
+  int quitRequests;
+};
+HandlerCalls handlerCalls = {};
+void countPaint() { ++handlerCalls.paints; }
+void countResize(int width, int height) {
+  ++handlerCalls.resizes;
+  handlerCalls.width = width;
+  handlerCalls.height = height;
+}
+void countQuitRequest() { ++handlerCalls.quitRequests; }
+
+WindowDescription probeWindow(bool fullscreen) { return {fullscreen, countPaint, countResize, countQuitRequest}; }
 
 DWORD displayWidth() {
   DEVMODEA mode = {};
@@ -71,7 +90,7 @@ int scenarioContext() {
   QueryPerformanceFrequency(&frequency);
   check(frameClock.frequency == frequency.QuadPart, "the counter frequency was read before the entry function");
   int exitCode = -1;
-  check(platformCreateWindow(false, &exitCode), "window creation succeeds");
+  check(platformCreateWindow(probeWindow(false), &exitCode), "window creation succeeds");
   HWND window = win32Shell.presentationWindow;
   check(window != nullptr && win32Shell.presentationDc != nullptr, "presentation window and device context");
   check(countDemoWindows() == 1, "the temporary window is gone");
@@ -126,14 +145,21 @@ int scenarioContext() {
   check(platformGetGlProcAddress("glNoSuchFunctionAnywhere") == nullptr, "unknown entry point is null");
 
   // The window procedure's table.
+  handlerCalls = HandlerCalls{};
   check(SendMessageA(window, WM_ERASEBKGND, 0, 0) == 1, "WM_ERASEBKGND returns 1");
   check(SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0) == 0, "WM_ACTIVATE returns 0");
-  check(SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)) == 0 && !quitRequested, "mouse moves are ignored");
-  check(SendMessageA(window, WM_KEYDOWN, 'A', 0) == 0 && !quitRequested, "other keys are ignored");
-  check(SendMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0) == 0 && quitRequested, "Escape requests the quit");
-  quitRequested = false;
-  check(SendMessageA(window, WM_CLOSE, 0, 0) == 0 && quitRequested, "a close requests the quit");
+  check(SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10)) == 0, "WM_MOUSEMOVE returns 0");
+  check(SendMessageA(window, WM_KEYDOWN, 'A', 0) == 0, "other keys return 0");
+  check(handlerCalls.paints == 0 && handlerCalls.resizes == 0 && handlerCalls.quitRequests == 0,
+        "erasing, activation, mouse moves and other keys reach no handler");
+  check(SendMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0) == 0 && handlerCalls.quitRequests == 1,
+        "Escape requests the quit");
+  check(SendMessageA(window, WM_CLOSE, 0, 0) == 0 && handlerCalls.quitRequests == 2, "a close requests the quit");
   check(IsWindow(window), "a close destroys nothing");
+  check(SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(320, 200)) == 0 && handlerCalls.resizes == 1 &&
+            handlerCalls.width == 320 && handlerCalls.height == 200,
+        "a resize hands on the client area's size");
+  check(SendMessageA(window, WM_PAINT, 0, 0) == 0 && handlerCalls.paints == 1, "a paint asks for a frame");
 
   // The pump hands on the quit message's code.
   MSG pending;
@@ -161,7 +187,7 @@ LRESULT CALLBACK dropMultisampleFunction(int code, WPARAM wParam, LPARAM lParam)
 int scenarioNoMultisample() {
   SetWindowsHookExA(WH_CBT, dropMultisampleFunction, nullptr, GetCurrentThreadId());
   int exitCode = -1;
-  check(platformCreateWindow(false, &exitCode), "window creation succeeds");
+  check(platformCreateWindow(probeWindow(false), &exitCode), "window creation succeeds");
   check(wglExtensions.wglChoosePixelFormatARB == nullptr, "the multisample function was missing");
   check(win32Shell.renderContext != nullptr && wglGetCurrentContext() == win32Shell.renderContext,
         "a context is current");
@@ -173,14 +199,54 @@ int scenarioNoMultisample() {
   return failures;
 }
 
+// --- error boxes over a switched display ---------------------------------------------------------
+// What the user sees while an error box is up: noted inside the box's modal loop.
+struct ErrorBoxSeen {
+  bool seen;
+  char text[160];
+  DWORD displayWidth;
+  int cursorCount;
+};
+ErrorBoxSeen errorBox = {};
+
+// Runs inside the error box's modal loop: notes the state the user sees, then presses OK.
+void CALLBACK answerErrorBox(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = FindWindowA("#32770", "Error");
+  if (!box || errorBox.seen) return;
+  errorBox.seen = true;
+  GetDlgItemTextA(box, 0xFFFF, errorBox.text, sizeof errorBox.text);  // the box's static text
+  errorBox.displayWidth = displayWidth();
+  errorBox.cursorCount = cursorCount();
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// The desktop as it was before the program switched the display.
+struct Desktop {
+  DWORD width;
+  int cursorCount;
+};
+
+Desktop noteDesktop() {
+  Desktop desktop = {displayWidth(), cursorCount()};
+  check(desktop.width != 640, "the desktop starts in another mode than 640x480");
+  SetTimer(nullptr, 0, 100, answerErrorBox);
+  return desktop;
+}
+
+void checkDesktopBackForTheBox(const Desktop& desktop) {
+  std::printf("desktop width %lu, during the box %lu, after %lu\n", desktop.width, errorBox.displayWidth,
+              displayWidth());
+  check(errorBox.seen, "an error box showed");
+  check(errorBox.displayWidth == desktop.width, "the desktop mode is back while the box shows");
+  check(errorBox.cursorCount == desktop.cursorCount, "the cursor is shown again while the box shows");
+  check(displayWidth() == desktop.width, "the desktop mode stays restored");
+  check(cursorCount() == desktop.cursorCount, "the cursor stays shown, and was shown once");
+}
+
 // --- refused-window ----------------------------------------------------------------------------
 struct RefusedWindowProbe {
   int refusals;
   DWORD widthWhenRefused;  // display width when the demo's window was refused
-  bool boxSeen;
-  char boxText[128];
-  DWORD widthDuringBox;    // display width while the error box is up
-  int cursorCountDuringBox;
 };
 RefusedWindowProbe refused = {};
 
@@ -193,36 +259,34 @@ LRESULT CALLBACK refuseDemoWindows(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Runs inside the error box's modal loop: notes the state the user sees, then presses OK.
-void CALLBACK answerErrorBox(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = FindWindowA("#32770", "Error");
-  if (!box || refused.boxSeen) return;
-  refused.boxSeen = true;
-  GetDlgItemTextA(box, 0xFFFF, refused.boxText, sizeof refused.boxText);  // the box's static text
-  refused.widthDuringBox = displayWidth();
-  refused.cursorCountDuringBox = cursorCount();
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
-}
-
 int scenarioRefusedWindow() {
-  const DWORD desktopWidth = displayWidth();
-  const int desktopCursorCount = cursorCount();
+  const Desktop desktop = noteDesktop();
   SetWindowsHookExA(WH_CBT, refuseDemoWindows, nullptr, GetCurrentThreadId());
-  SetTimer(nullptr, 0, 100, answerErrorBox);
 
   int exitCode = -1;
-  bool created = platformCreateWindow(true, &exitCode);
-  std::printf("desktop width %lu, width when refused %lu, during the box %lu, after %lu\n", desktopWidth,
-              refused.widthWhenRefused, refused.widthDuringBox, displayWidth());
-  check(desktopWidth != 640, "the desktop starts in another mode than 640x480");
+  bool created = platformCreateWindow(probeWindow(true), &exitCode);
   check(!created && exitCode == 0, "window creation fails with exit code 0");
   check(refused.refusals == 1, "only the temporary window was tried");
   check(refused.widthWhenRefused == 640, "the display was at 640x480 when the window was refused");
-  check(refused.boxSeen && std::strcmp(refused.boxText, "Call to CreateWindow failed!") == 0, "the error box");
-  check(refused.widthDuringBox == desktopWidth, "the desktop mode is back while the box shows");
-  check(refused.cursorCountDuringBox == desktopCursorCount, "the cursor is shown again while the box shows");
-  check(displayWidth() == desktopWidth, "the desktop mode stays restored");
-  check(cursorCount() == desktopCursorCount, "the cursor stays shown");
+  check(std::strcmp(errorBox.text, "Call to CreateWindow failed!") == 0, "the window error's text");
+  checkDesktopBackForTheBox(desktop);
+  return failures;
+}
+
+// --- failed-graphics ---------------------------------------------------------------------------
+int scenarioFailedGraphics() {
+  const Desktop desktop = noteDesktop();
+  int exitCode = -1;
+  check(platformCreateWindow(probeWindow(true), &exitCode), "window creation succeeds");
+  check(displayWidth() == 640, "the display is at 640x480");
+  // Without a current context no texture can be made, so graphics start-up stops at the first
+  // image with its fault box, as it would on a driver that fails there.
+  wglMakeCurrent(nullptr, nullptr);
+  check(!startGraphics(), "graphics start-up fails");
+  std::printf("the box said: %s\n", errorBox.text);
+  check(std::strncmp(errorBox.text, "The embedded image", 18) == 0, "the graphics fault's box");
+  platformDestroyWindow();
+  checkDesktopBackForTheBox(desktop);
   return failures;
 }
 }  // namespace
@@ -234,6 +298,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(scenario, "context") == 0) result = scenarioContext();
   else if (std::strcmp(scenario, "no-multisample") == 0) result = scenarioNoMultisample();
   else if (std::strcmp(scenario, "refused-window") == 0) result = scenarioRefusedWindow();
+  else if (std::strcmp(scenario, "failed-graphics") == 0) result = scenarioFailedGraphics();
   else if (std::strcmp(scenario, "hold") == 0) Sleep(INFINITE);
   else std::printf("FAIL: unknown scenario '%s'\n", scenario);
   return result == 0 ? 0 : 1;

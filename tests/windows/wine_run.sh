@@ -209,7 +209,7 @@ endsAfterQuit "$(now)"
 cursor=$(sed -n 's/.*:cursor:NtUserShowCursor \([01]\),.*/\1/p' "$log" | tr -d '\n')
 [ "$cursor" = "01" ] || fail "cursor shown/hidden as '$cursor', not hidden once and shown again at exit"
 
-for scenario in context no-multisample refused-window; do
+for scenario in context no-multisample refused-window failed-graphics; do
   echo "--- backend probe: $scenario"
   log="$work/probe-$scenario.log"
   timeout 60 wine "$probe" "$scenario" >"$log" 2>&1

@@ -10,9 +10,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/platform.h"
 #include "gfx/gl_api.h"
 #include "gfx/graphics_startup.h"
+#include "platform/platform.h"
 #include "player/audio_device_memory.h"
 #include "player/output.h"
 #include "player/player.h"
@@ -28,8 +28,10 @@ bool openCaptureWindow() {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
   }
+  // The tool composes its frames itself, and no one presses Escape in a hidden window.
+  const WindowDescription window = {false, nullptr, nullptr, nullptr};
   int exitCode = 0;
-  if (!platformCreateWindow(false, &exitCode)) {
+  if (!platformCreateWindow(window, &exitCode)) {
     std::fprintf(stderr, "demo-capture: cannot open a window with an OpenGL context\n");
     return false;
   }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/demo_state.h"
 #include "app/main_loop.h"
+#include "scenes/demo_state.h"
 
 constexpr int captureWidth = 640;
 constexpr int captureHeight = 480;

@@ -49,7 +49,9 @@ std::vector<std::string> encoderArguments(const VideoFormat& f, const std::strin
   if (f.container == VideoContainer::mp4) {
     // Players take anything larger than standard definition as BT.709, so convert and tag it so.
     scale += ":out_color_matrix=bt709:out_range=tv,format=yuv420p";
-    a.insert(a.end(), {"-vf", scale, "-c:v", "libx264", "-preset", "medium", "-crf", "18",
+    // At this quality veryfast makes files about the size medium does for less than half the
+    // work, which leaves the processor to the renderer.
+    a.insert(a.end(), {"-vf", scale, "-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
                        "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709",
                        "-c:a", "aac", "-b:a", "192k", "-movflags", "+faststart", "-f", "mp4"});
   } else if (f.container == VideoContainer::mkv) {

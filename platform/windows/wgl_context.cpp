@@ -1,8 +1,8 @@
-#include "app/windows/wgl_context.h"
+#include "platform/windows/wgl_context.h"
 
 #include <cstdint>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 WglExtensions wglExtensions = {nullptr, nullptr};
 

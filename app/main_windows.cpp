@@ -1,6 +1,6 @@
 // Process entry on Windows.
 #include "app/main_loop.h"
-#include "app/windows/win32_shell.h"
+#include "platform/windows/win32_shell.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand) {
   win32Shell.instance = GetModuleHandleA(nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 // The thin platform layer: the only code that includes platform headers implements this.
-// One backend per platform (app/linux on SDL2, app/windows on Win32/WGL), chosen by the build.
+// One backend per platform (platform/linux on SDL2, platform/windows on Win32/WGL), chosen by the
+// build. It knows nothing of the program above it: the window reaches the program only through
+// the handlers of the description it was opened with.
 #include <cstdint>
 
 // High-resolution counter and its ticks per second.
@@ -14,10 +16,19 @@ void debugOutput(const char* text);
 bool platformAskYesNo(const char* text, const char* caption);
 void platformMessageBox(const char* text, const char* caption);
 
-// Opens the 640x480 presentation window with its GL context current, switching the display to
-// 640x480x32 first when fullscreen is asked. On failure it has told the user and returns false
-// with the exit code the program should end with.
-bool platformCreateWindow(bool fullscreen, int* failureExitCode);
+// How the window is to be opened, and whom it tells of its events. The handlers run on the main
+// thread, from platformPumpOneEvent and from the calls that make the system send window
+// messages (creation, showing); a null handler leaves its event unanswered.
+struct WindowDescription {
+  bool fullscreen;                        // switch the display to 640x480x32 first
+  void (*paint)();                        // the window needs a picture now: compose and present one
+  void (*resize)(int width, int height);  // the client area's new size, once a context exists
+  void (*quitRequest)();                  // an Escape key-down (repeats too) or a close request
+};
+
+// Opens the 640x480 presentation window with its GL context current, as the description asks.
+// On failure it has told the user and returns false with the exit code the program should end with.
+bool platformCreateWindow(const WindowDescription& description, int* failureExitCode);
 // Shows, raises and focuses the window; may deliver a first paint.
 void platformShowWindow();
 // Releases the context and window and restores the display mode and cursor.
@@ -32,13 +43,8 @@ void platformSetSwapInterval(int interval);
 void* platformGetGlProcAddress(const char* name);
 void platformSwapBuffers();
 
-// Handles at most one pending window event without blocking, calling the handlers below.
+// Handles at most one pending window event without blocking, calling the description's handlers.
 // Returns false once the quit message posted by platformPostQuit has been taken.
 bool platformPumpOneEvent(int* exitCode);
 // Queues the quit message that ends the main loop.
 void platformPostQuit(int exitCode);
-
-// Called by the backends on the events they translate (defined in app/, portable).
-void onWindowPaint();
-void onWindowResize(int width, int height);
-void onQuitRequest();

@@ -1,10 +1,10 @@
 // The Windows backend of the platform layer: window class, the two-window context sequence,
 // display-mode change, message boxes, the message pump and the window procedure.
-#include "app/platform.h"
-#include "app/windows/wgl_context.h"
-#include "app/windows/win32_shell.h"
+#include "platform/platform.h"
+#include "platform/windows/wgl_context.h"
+#include "platform/windows/win32_shell.h"
 
-Win32Shell win32Shell = {nullptr, SW_SHOWDEFAULT, false, nullptr, nullptr, nullptr};
+Win32Shell win32Shell = {nullptr, SW_SHOWDEFAULT, false, nullptr, nullptr, nullptr, {}};
 
 namespace {
 constexpr const char* windowClassName = "WindowClass";
@@ -61,8 +61,6 @@ void discardTemporaryWindow(HWND window, HDC dc, HGLRC legacyContext) {
 }
 
 bool failWindowCreation() {
-  // The desktop must not stay at 640x480 with a hidden cursor when the program gives up.
-  restoreDisplay();
   platformMessageBox("Call to CreateWindow failed!", "Error");
   return false;
 }
@@ -86,11 +84,18 @@ bool platformAskYesNo(const char* text, const char* caption) {
   return MessageBoxA(nullptr, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-void platformMessageBox(const char* text, const char* caption) { MessageBoxA(nullptr, text, caption, MB_OK); }
+void platformMessageBox(const char* text, const char* caption) {
+  // A box at 640x480 with the cursor hidden can hardly be read or answered. Every box shown after
+  // the switch ends the program (window creation, graphics start-up), so the desktop's mode and
+  // cursor come back first; the teardown after it then has nothing left to restore.
+  restoreDisplay();
+  MessageBoxA(nullptr, text, caption, MB_OK);
+}
 
-bool platformCreateWindow(bool fullscreen, int* failureExitCode) {
+bool platformCreateWindow(const WindowDescription& description, int* failureExitCode) {
   *failureExitCode = 0;  // start-up failures end the program quietly after their box
-  win32Shell.fullscreen = fullscreen;
+  win32Shell.description = description;
+  win32Shell.fullscreen = description.fullscreen;
   if (!registerWindowClass()) {
     platformMessageBox("Call to RegisterClassEx failed!", "Error");
     return false;
@@ -178,6 +183,7 @@ bool platformPumpOneEvent(int* exitCode) {
 void platformPostQuit(int exitCode) { PostQuitMessage(exitCode); }
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WindowDescription& handlers = win32Shell.description;
   switch (message) {
     case WM_CREATE:
     case WM_DESTROY:  // posts nothing: destroying the temporary window must not end the program
@@ -185,20 +191,20 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ACTIVATE:
       return 0;
     case WM_SIZE:
-      if (win32Shell.renderContext) onWindowResize(LOWORD(lParam), HIWORD(lParam));
+      if (win32Shell.renderContext && handlers.resize) handlers.resize(LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_PAINT:
-      onWindowPaint();
+      if (handlers.paint) handlers.paint();
       ValidateRect(window, nullptr);
       return 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_KEYDOWN:
       // Key repeats count too: holding Escape keeps moving the quit time.
-      if (wParam == VK_ESCAPE) onQuitRequest();
+      if (wParam == VK_ESCAPE && handlers.quitRequest) handlers.quitRequest();
       return 0;
     case WM_CLOSE:
-      onQuitRequest();  // the window stays; the exit screen ends the program
+      if (handlers.quitRequest) handlers.quitRequest();  // the window stays; the exit screen ends the program
       return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);

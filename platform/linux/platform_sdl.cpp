@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 namespace {
 struct SdlPlatform {
@@ -14,8 +14,9 @@ struct SdlPlatform {
   SDL_GLContext context;
   bool fullscreen;
   Uint32 quitEventType;  // our own event: the quit message the frame composer posts
+  WindowDescription description;
 };
-SdlPlatform sdlPlatform = {nullptr, nullptr, false, 0};
+SdlPlatform sdlPlatform = {nullptr, nullptr, false, 0, {}};
 
 constexpr const char* windowCaption = "Orvandel Skyline? - TALVERa";
 constexpr int clientWidth = 640;
@@ -48,6 +49,17 @@ bool videoDriverShowsPictures() {
   if (!driver) return false;
   if (std::getenv("SDL_VIDEODRIVER")) return true;
   return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "evdev") != 0;
+}
+
+// The description's handlers, where it has them.
+void tellPaint() {
+  if (sdlPlatform.description.paint) sdlPlatform.description.paint();
+}
+void tellResize(int width, int height) {
+  if (sdlPlatform.description.resize) sdlPlatform.description.resize(width, height);
+}
+void tellQuitRequest() {
+  if (sdlPlatform.description.quitRequest) sdlPlatform.description.quitRequest();
 }
 
 bool switchToFullscreenMode(SDL_Window* window) {
@@ -90,8 +102,9 @@ void platformMessageBox(const char* text, const char* caption) {
   }
 }
 
-bool platformCreateWindow(bool fullscreen, int* failureExitCode) {
+bool platformCreateWindow(const WindowDescription& description, int* failureExitCode) {
   *failureExitCode = 1;
+  sdlPlatform.description = description;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     reportStartupFailure("Cannot open a display");
     return false;
@@ -127,7 +140,7 @@ bool platformCreateWindow(bool fullscreen, int* failureExitCode) {
   }
   SDL_GL_MakeCurrent(sdlPlatform.window, sdlPlatform.context);
 
-  if (fullscreen) {
+  if (description.fullscreen) {
     if (switchToFullscreenMode(sdlPlatform.window)) {
       sdlPlatform.fullscreen = true;
       SDL_ShowCursor(SDL_DISABLE);
@@ -144,7 +157,7 @@ bool platformCreateWindow(bool fullscreen, int* failureExitCode) {
 void platformShowWindow() {
   SDL_ShowWindow(sdlPlatform.window);
   SDL_RaiseWindow(sdlPlatform.window);
-  onWindowPaint();
+  tellPaint();
 }
 
 void platformDestroyWindow() {
@@ -155,7 +168,7 @@ void platformDestroyWindow() {
     SDL_DestroyWindow(sdlPlatform.window);
   }
   if (sdlPlatform.fullscreen) SDL_ShowCursor(SDL_ENABLE);
-  sdlPlatform = SdlPlatform{nullptr, nullptr, false, 0};
+  sdlPlatform = SdlPlatform{nullptr, nullptr, false, 0, {}};
   SDL_Quit();
 }
 
@@ -177,15 +190,15 @@ bool platformPumpOneEvent(int* exitCode) {
   switch (event.type) {
     case SDL_KEYDOWN:
       // Key repeats count too: holding Escape keeps moving the quit time.
-      if (event.key.keysym.sym == SDLK_ESCAPE) onQuitRequest();
+      if (event.key.keysym.sym == SDLK_ESCAPE) tellQuitRequest();
       break;
     case SDL_QUIT:  // a close from outside the window (a signal, the session ending)
-      onQuitRequest();
+      tellQuitRequest();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) onQuitRequest();
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) onWindowPaint();
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) onWindowResize(event.window.data1, event.window.data2);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) tellQuitRequest();
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED) tellPaint();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) tellResize(event.window.data1, event.window.data2);
       break;
     default:
       break;

@@ -1,6 +1,7 @@
 #pragma once
 // The Windows backend's process-wide record: what the entry function hands on to the window code,
-// and the window and context that live for the whole run. Included only by app/windows.
+// the window and context that live for the whole run, and the handlers the window reports to.
+// Included only by the Windows backend, its probe and the Windows entry function.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -9,6 +10,8 @@
 #endif
 #include <windows.h>
 
+#include "platform/platform.h"
+
 struct Win32Shell {
   HINSTANCE instance;         // from GetModuleHandleA, not the entry function's argument
   int showCommand;            // the entry function's show command, for ShowWindow
@@ -16,6 +19,7 @@ struct Win32Shell {
   HGLRC renderContext;        // the current context; zero until the first one exists
   HWND presentationWindow;
   HDC presentationDc;
+  WindowDescription description;  // as platformCreateWindow was given it
 };
 extern Win32Shell win32Shell;
 

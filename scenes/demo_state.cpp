@@ -1,6 +1,6 @@
-#include "app/demo_state.h"
+#include "scenes/demo_state.h"
 
-#include "app/frame_clock.h"
+#include "platform/frame_clock.h"
 
 int32_t elapsedMs = 0;
 bool quitRequested = false;

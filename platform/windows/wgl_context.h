@@ -1,7 +1,7 @@
 #pragma once
 // Rendering-context creation through a temporary window: a plain pixel format first, then the
 // multisampled format chosen through the WGL extension once its entry point can be fetched.
-#include "app/windows/win32_shell.h"
+#include "platform/windows/win32_shell.h"
 
 #include <GL/gl.h>
 #include <GL/wglext.h>

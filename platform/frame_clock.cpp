@@ -1,6 +1,6 @@
-#include "app/frame_clock.h"
+#include "platform/frame_clock.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 FrameClock frameClock = {0, 0, 0};
 
