@@ -53,6 +53,8 @@ cases=(
   "scripts/run||run"
   "scripts/build-windows||run windows"
   "scripts/test||run test windows capture"
+  "scripts/capture show.mp4||run capture"
+  "scripts/package||run windows"
   "scripts/setup run test|run|test"
   "scripts/setup|${layers[*]}|"
 )
