@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "player/audio_device_memory.h"
 #include "scenes/demo_state.h"
 #include "tools/capture/capture_session.h"
 
@@ -48,6 +49,24 @@ TEST(CaptureReplay, MusicAndKicksStartAt13700) {
     EXPECT_EQ(static_cast<int32_t>((k * 60 + 999) / 1000 * 1000 / 60), k) << k;
   }
   EXPECT_NE(s[3].lastKickMs, s[4].lastKickMs);
+}
+
+// The device the kicks are read from runs on the show's clock from 13,700 ms, whatever the frame
+// rate, so a video's sound placed there is the sound the frames' kicks come from. (In the
+// iteration that starts the song the kick rule has already read the silent player.)
+TEST(CaptureReplay, TheDeviceHasPlayedTheSongSince13700) {
+  struct Case {
+    int fps;
+    int32_t ms;
+  };
+  const Case cases[] = {{60, 13733}, {60, 20000}, {7, 14000}, {7, 30000}, {25, 13800}};
+  for (const Case& c : cases) {
+    ShowReplay r;
+    startShowReplay(r, live(c.fps));
+    advanceShowReplay(r, c.ms);
+    EXPECT_EQ(memoryAudioDevicePosition() / 4, uint32_t((c.ms - 13700) * 44100 / 1000)) << c.fps << " " << c.ms;
+    finishShowReplay(r);
+  }
 }
 
 TEST(CaptureReplay, SameFramesGiveTheSameKicks) {
