@@ -1,6 +1,8 @@
 // bench-video: frames per second of a video capture against rendering the same frames without
 // encoding, in the same run. Both replay the main loop, compose every frame and read it back; the
-// capture also hands frames and sound to the encoder and waits for it to finish its file.
+// capture also hands frames and sound to the encoder and waits for it to finish its file. The
+// render-only peer runs before and after the capture, and the two are averaged, so that a load
+// that changes steadily over the run (other jobs on the machine) weighs on both sides alike.
 //
 //   bench-video [SECONDS [FPS [OUT.mp4|OUT.mkv]]]   (60 s of the show from 13,000 ms at 60 fps)
 //
@@ -42,16 +44,20 @@ int main(int argc, char** argv) {
 
   std::printf("%d s of the show from %d ms at %d fps, 640x480, to %s\n", seconds, request.fromMs, fps, out.c_str());
   request.encode = false;
-  const VideoResult render = captureVideo(request);
+  const VideoResult before = captureVideo(request);
   request.encode = true;
   const VideoResult capture = captureVideo(request);
-  if (render.exitCode != 0 || capture.exitCode != 0) return 1;
+  request.encode = false;
+  const VideoResult after = captureVideo(request);
+  if (before.exitCode != 0 || capture.exitCode != 0 || after.exitCode != 0) return 1;
   std::filesystem::remove(out);
 
-  std::printf("render only: %lld frames in %.1f s, %.1f frames/s\n", static_cast<long long>(render.frames),
-              render.renderSeconds, framesPerSecond(render));
-  std::printf("capture:     %lld frames in %.1f s, %.1f frames/s (until the file is complete)\n",
-              static_cast<long long>(capture.frames), capture.renderSeconds, framesPerSecond(capture));
-  std::printf("capture / render: %.0f %%\n", 100.0 * framesPerSecond(capture) / framesPerSecond(render));
+  for (const VideoResult* r : {&before, &capture, &after}) {
+    std::printf("%-20s %lld frames in %.1f s, %.1f frames/s\n",
+                r == &capture ? "capture:" : (r == &before ? "render only, before:" : "render only, after:"),
+                static_cast<long long>(r->frames), r->renderSeconds, framesPerSecond(*r));
+  }
+  const double renderRate = (framesPerSecond(before) + framesPerSecond(after)) / 2.0;
+  std::printf("capture / render: %.0f %%\n", 100.0 * framesPerSecond(capture) / renderRate);
   return 0;
 }

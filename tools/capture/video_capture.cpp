@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "app/main_loop.h"
@@ -93,7 +92,7 @@ void renderFrames(const VideoRequest& r, VideoEncoder* encoder, int64_t* framesD
   // The last frame's interval still sounds after its picture was drawn.
   const int64_t endSample = frameStartSample(first + *framesDone, r.fps);
   hearShowReplayUntil(replay, endSample - musicStartSample);
-  ok = ok && sendHeardSound(replay, nextSample, endSample, sound);
+  if (ok) sendHeardSound(replay, nextSample, endSample, sound);
   finishShowReplay(replay);
   finishProgressLine(progress, *framesDone);
 }
