@@ -1,7 +1,8 @@
 // The web layer over the compiler's fixed-function emulation: immediate mode that always sends
-// whole vertices, colour material as material calls, the colour sum as a small program, and an
-// attribute stack for the state the show changes. Compiled without gl_web.h, so the GL calls here
-// are the emulation's own.
+// whole vertices, colour material as material calls, the colour sum as a small program, and the
+// calls WebGL has no use for. Compiled without gl_web.h, so the GL calls here are the emulation's
+// own.
+
 // The emulation implements the GL 2 calls too; only their prototypes are off by default.
 #define GL_GLEXT_PROTOTYPES
 #include "platform/web/gl_web_layer.h"
@@ -22,87 +23,46 @@ struct WebVertex {
   GLfloat normal[3];
 };
 
-// What glPushAttrib saves: every attribute the show's passes change.
-struct SavedAttributes {
-  bool depthTest, cullFace, blend, lighting, light0;
-  bool texturing, colorMaterial, colorSum;
-  GLfloat color[4], texCoord[2], normal[3], secondary[3];
-  GLfloat materialAmbient[4], materialDiffuse[4];
-  GLenum colorMaterialFace, colorMaterialMode;
-  GLint blendSourceRgb, blendDestinationRgb, blendSourceAlpha, blendDestinationAlpha;
-  GLint depthFunction, frontFace, cullFaceMode;
-  GLfloat clearColor[4];
-  GLint viewport[4];
-  GLint texture;
-};
-
+// The one record of the web layer: what fixed-function GL would keep that the emulation does not.
 struct WebGl {
   // Current values, as fixed-function GL keeps them.
-  GLfloat color[4];
-  GLfloat texCoord[2];
-  GLfloat normal[3];
-  GLfloat secondary[3];
-  GLfloat materialAmbient[4];
-  GLfloat materialDiffuse[4];
-  // Capabilities the emulation does not keep (texturing it infers from the vertices).
-  bool texturing;
-  bool colorMaterial;
-  bool colorSum;
-  bool lighting;
-  GLenum colorMaterialFace;
-  GLenum colorMaterialMode;
-  GLuint program;  // the program bound through the entry point; 0 is fixed function
+  GLfloat color[4] = {1, 1, 1, 1};
+  GLfloat texCoord[2] = {0, 0};
+  GLfloat normal[3] = {0, 0, 1};
+  GLfloat secondary[3] = {0, 0, 0};
+  // Capabilities the emulation does not keep, and texturing, which it keeps but samples only where
+  // the vertices carry coordinates.
+  bool texturing = false;
+  bool colorMaterial = false;
+  bool colorSum = false;
+  bool lighting = false;
+  GLenum colorMaterialFace = GL_FRONT_AND_BACK;
+  GLenum colorMaterialMode = GL_AMBIENT_AND_DIFFUSE;
+  GLuint program = 0;  // the program bound through the entry point; 0 is fixed function
 
   // The open glBegin block.
-  bool inBlock;
-  GLenum mode;
-  bool blockSetsColor, blockSetsTexCoord, blockSetsNormal;
+  bool inBlock = false;
+  GLenum mode = 0;
+  bool blockSetsColor = false;
+  bool blockSetsTexCoord = false;
+  bool blockSetsNormal = false;
   std::vector<WebVertex> vertices;
 
-  GLuint colorSumProgram;
-  GLint colorSumSecondaryLocation;
-  GLint colorSumTexturedLocation;
-  std::vector<SavedAttributes> attributeStack;
+  GLuint colorSumProgram = 0;  // made at the first colour sum
+  GLint colorSumSecondaryLocation = -1;
+  GLint colorSumTexturedLocation = -1;
 };
-
-WebGl webGl = {{1, 1, 1, 1},
-               {0, 0},
-               {0, 0, 1},
-               {0, 0, 0},
-               {0.2f, 0.2f, 0.2f, 1},
-               {0.8f, 0.8f, 0.8f, 1},
-               false,
-               false,
-               false,
-               false,
-               GL_FRONT_AND_BACK,
-               GL_AMBIENT_AND_DIFFUSE,
-               0,
-               false,
-               0,
-               false,
-               false,
-               false,
-               {},
-               0,
-               -1,
-               -1,
-               {}};
+WebGl webGl;
 
 void copy(GLfloat* to, const GLfloat* from, int count) { std::memcpy(to, from, sizeof(GLfloat) * count); }
-
-void setMaterial(GLenum name, GLfloat* kept, const GLfloat* value) {
-  copy(kept, value, 4);
-  glMaterialfv(GL_FRONT_AND_BACK, name, value);
-}
 
 // With colour material on, the current colour is the material's; the emulation only knows
 // material calls, and ambient and diffuse one at a time.
 void followColor() {
   if (!webGl.colorMaterial) return;
   const GLenum mode = webGl.colorMaterialMode;
-  if (mode == GL_AMBIENT || mode == GL_AMBIENT_AND_DIFFUSE) setMaterial(GL_AMBIENT, webGl.materialAmbient, webGl.color);
-  if (mode == GL_DIFFUSE || mode == GL_AMBIENT_AND_DIFFUSE) setMaterial(GL_DIFFUSE, webGl.materialDiffuse, webGl.color);
+  if (mode == GL_AMBIENT || mode == GL_AMBIENT_AND_DIFFUSE) glMaterialfv(webGl.colorMaterialFace, GL_AMBIENT, webGl.color);
+  if (mode == GL_DIFFUSE || mode == GL_AMBIENT_AND_DIFFUSE) glMaterialfv(webGl.colorMaterialFace, GL_DIFFUSE, webGl.color);
 }
 
 void setColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
@@ -216,25 +176,16 @@ bool* keptCapability(GLenum capability) {
   }
 }
 
+// The emulation passes on what WebGL knows, keeps lighting and texturing, and ignores the rest
+// (normalizing it always does; multisampling is the context's, chosen at creation).
 void setCapability(GLenum capability, bool on) {
   if (capability == GL_LIGHTING) webGl.lighting = on;
-  // Normalizing is what the emulation always does; multisampling is the context's, set at creation.
-  if (capability == GL_NORMALIZE || capability == GL_MULTISAMPLE) return;
   if (bool* kept = keptCapability(capability)) {
     *kept = on;
     // Turning colour material on makes the current colour the material at once.
     if (capability == GL_COLOR_MATERIAL && on) followColor();
-    // The emulation infers texturing from the vertices, but takes the enable as well.
     if (capability != GL_TEXTURE_2D) return;
   }
-  if (on) {
-    glEnable(capability);
-  } else {
-    glDisable(capability);
-  }
-}
-
-void restoreCapability(GLenum capability, bool on) {
   if (on) {
     glEnable(capability);
   } else {
@@ -314,70 +265,10 @@ void webGlColorMaterial(GLenum face, GLenum mode) {
 
 void webGlLightModeli(GLenum name, GLint value) { glLightModelf(name, static_cast<GLfloat>(value)); }
 
-void webGlPushAttrib(GLbitfield) {
-  SavedAttributes s;
-  s.depthTest = glIsEnabled(GL_DEPTH_TEST);
-  s.cullFace = glIsEnabled(GL_CULL_FACE);
-  s.blend = glIsEnabled(GL_BLEND);
-  s.lighting = webGl.lighting;
-  s.light0 = glIsEnabled(GL_LIGHT0);
-  s.texturing = webGl.texturing;
-  s.colorMaterial = webGl.colorMaterial;
-  s.colorSum = webGl.colorSum;
-  copy(s.color, webGl.color, 4);
-  copy(s.texCoord, webGl.texCoord, 2);
-  copy(s.normal, webGl.normal, 3);
-  copy(s.secondary, webGl.secondary, 3);
-  copy(s.materialAmbient, webGl.materialAmbient, 4);
-  copy(s.materialDiffuse, webGl.materialDiffuse, 4);
-  s.colorMaterialFace = webGl.colorMaterialFace;
-  s.colorMaterialMode = webGl.colorMaterialMode;
-  glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSourceRgb);
-  glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDestinationRgb);
-  glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSourceAlpha);
-  glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDestinationAlpha);
-  glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunction);
-  glGetIntegerv(GL_FRONT_FACE, &s.frontFace);
-  glGetIntegerv(GL_CULL_FACE_MODE, &s.cullFaceMode);
-  glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clearColor);
-  glGetIntegerv(GL_VIEWPORT, s.viewport);
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
-  webGl.attributeStack.push_back(s);
-}
-
-void webGlPopAttrib() {
-  if (webGl.attributeStack.empty()) return;
-  const SavedAttributes s = webGl.attributeStack.back();
-  webGl.attributeStack.pop_back();
-  restoreCapability(GL_DEPTH_TEST, s.depthTest);
-  restoreCapability(GL_CULL_FACE, s.cullFace);
-  restoreCapability(GL_BLEND, s.blend);
-  restoreCapability(GL_LIGHTING, s.lighting);
-  webGl.lighting = s.lighting;
-  restoreCapability(GL_LIGHT0, s.light0);
-  restoreCapability(GL_TEXTURE_2D, s.texturing);
-  webGl.texturing = s.texturing;
-  webGl.colorSum = s.colorSum;
-  webGl.colorMaterial = false;  // the material comes back as saved, not from the colour
-  setMaterial(GL_AMBIENT, webGl.materialAmbient, s.materialAmbient);
-  setMaterial(GL_DIFFUSE, webGl.materialDiffuse, s.materialDiffuse);
-  webGl.colorMaterialFace = s.colorMaterialFace;
-  webGl.colorMaterialMode = s.colorMaterialMode;
-  copy(webGl.texCoord, s.texCoord, 2);
-  copy(webGl.normal, s.normal, 3);
-  copy(webGl.secondary, s.secondary, 3);
-  copy(webGl.color, s.color, 4);
-  glColor4f(s.color[0], s.color[1], s.color[2], s.color[3]);
-  webGl.colorMaterial = s.colorMaterial;
-  glBlendFuncSeparate(static_cast<GLenum>(s.blendSourceRgb), static_cast<GLenum>(s.blendDestinationRgb),
-                      static_cast<GLenum>(s.blendSourceAlpha), static_cast<GLenum>(s.blendDestinationAlpha));
-  glDepthFunc(static_cast<GLenum>(s.depthFunction));
-  glFrontFace(static_cast<GLenum>(s.frontFace));
-  glCullFace(static_cast<GLenum>(s.cullFaceMode));
-  glClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
-  glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s.texture));
-}
+// The stack would only matter to the show's first frame: every later frame starts from what the
+// one before it left, so the passes set all they rely on. The browser keeps no stack.
+void webGlPushAttrib(GLbitfield) {}
+void webGlPopAttrib() {}
 
 void webGlDrawBuffer(GLenum) {}
 

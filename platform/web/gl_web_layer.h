@@ -24,7 +24,7 @@ void webGlDisable(GLenum capability);
 // Colour material becomes material calls whenever the colour changes.
 void webGlColorMaterial(GLenum face, GLenum mode);
 void webGlLightModeli(GLenum name, GLint value);
-// The attribute stack holds the state this program changes.
+// No attribute stack (the emulation has none; gl_web.cpp says why none is needed).
 void webGlPushAttrib(GLbitfield mask);
 void webGlPopAttrib();
 // Framebuffers draw to their one colour attachment; WebGL has nothing else to choose.

@@ -19,6 +19,21 @@
     ? { at: whole('at', 0), kick: whole('kick', 0), neon: whole('neon', 0), quit: whole('quit', null) }
     : null;
 
+  function showMessage(caption, text) {
+    console.error(caption + ': ' + text);
+    document.getElementById('message-caption').textContent = caption;
+    document.getElementById('message-text').textContent = text;
+    message.hidden = false;
+  }
+
+  // Without isolation the browser shares no memory with the program's mixing thread, and the
+  // program cannot start.
+  if (!window.crossOriginIsolated) {
+    loading.hidden = true;
+    showMessage('Error', 'This page must be served with the headers "Cross-Origin-Opener-Policy: same-origin" ' +
+                'and "Cross-Origin-Embedder-Policy: require-corp".');
+  }
+
   // Made in the gesture that answers the question, so the browser lets it play; the worklet module
   // is loaded before the program starts, so the audio device can open at once when the music is due.
   function startAudio() {
@@ -101,12 +116,7 @@
       answer: false,
       testFrame,
       showCanvas() { canvas.style.visibility = 'visible'; },
-      showMessage(caption, text) {
-        console.error(caption + ': ' + text);
-        document.getElementById('message-caption').textContent = caption;
-        document.getElementById('message-text').textContent = text;
-        message.hidden = false;
-      },
+      showMessage,
       showEnded() {
         canvas.style.visibility = 'hidden';
         if (Module.webAudio) Module.webAudio.context.suspend();
