@@ -93,7 +93,7 @@ async function answerYes(page, url) {
   check(await page.evaluate(() => document.fullscreenElement === document.getElementById('screen')),
         'Yes makes the canvas fullscreen');
   check(!(await visible(page, '#message')), 'no error box after a fullscreen start');
-  console.log('answered Yes: the canvas is fullscreen');
+  console.log('answered Yes');
 }
 
 const { server, url } = await serve(serveWeb, site);
