@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "player/audio_device.h"
+#include "player/audio_device_sdl.h"
 
 namespace {
 struct SdlAudioState {
@@ -13,8 +14,11 @@ struct SdlAudioState {
   const unsigned char* ring = nullptr;
   uint32_t ringBytes = 0;
   uint32_t readOffset = 0;
-  // Bytes handed to SDL since start; a 32-bit counter that wraps like the waveform device's.
-  std::atomic<uint32_t> bytesPlayed{0};
+  // Bytes handed to SDL since start, counted in 64 bits so that the start tells from a wrap.
+  std::atomic<uint64_t> bytesHanded{0};
+  // What SDL holds of them before they are heard: the device buffer the callback fills while the
+  // one before it plays. Set at open.
+  uint32_t bytesHeld = 0;
 };
 
 SdlAudioState sdlAudio;
@@ -33,7 +37,7 @@ void SDLCALL sdlAudioCallback(void*, Uint8* stream, int length) {
     done += n;
     sdlAudio.readOffset = (sdlAudio.readOffset + n) % sdlAudio.ringBytes;
   }
-  sdlAudio.bytesPlayed.fetch_add(total, std::memory_order_release);
+  sdlAudio.bytesHanded.fetch_add(total, std::memory_order_release);
 }
 
 bool sdlOpen() {
@@ -51,6 +55,8 @@ bool sdlOpen() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  // SDL 2 tells nothing of the latency below its own buffer (sound server, driver, hardware).
+  sdlAudio.bytesHeld = have.size;
   return true;
 }
 
@@ -60,12 +66,14 @@ void sdlStart(const void* ring, uint32_t bytes) {
   sdlAudio.ring = static_cast<const unsigned char*>(ring);
   sdlAudio.ringBytes = bytes;
   sdlAudio.readOffset = 0;
-  sdlAudio.bytesPlayed.store(0, std::memory_order_release);
+  sdlAudio.bytesHanded.store(0, std::memory_order_release);
   SDL_UnlockAudioDevice(sdlAudio.device);
   SDL_PauseAudioDevice(sdlAudio.device, 0);
 }
 
-uint32_t sdlPositionBytes() { return sdlAudio.bytesPlayed.load(std::memory_order_acquire); }
+uint32_t sdlPositionBytes() {
+  return heardPositionBytes(sdlAudio.bytesHanded.load(std::memory_order_acquire), sdlAudio.bytesHeld);
+}
 
 void sdlReset() {
   if (sdlAudio.device == 0) return;
@@ -75,7 +83,7 @@ void sdlReset() {
   sdlAudio.ring = nullptr;
   sdlAudio.ringBytes = 0;
   sdlAudio.readOffset = 0;
-  sdlAudio.bytesPlayed.store(0, std::memory_order_release);
+  sdlAudio.bytesHanded.store(0, std::memory_order_release);
   SDL_UnlockAudioDevice(sdlAudio.device);
 }
 
@@ -87,5 +95,9 @@ void sdlClose() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 }  // namespace
+
+uint32_t heardPositionBytes(uint64_t bytesHanded, uint32_t bytesHeld) {
+  return bytesHanded > bytesHeld ? static_cast<uint32_t>(bytesHanded - bytesHeld) : 0;
+}
 
 const AudioDevice platformAudioDevice = {sdlOpen, sdlStart, sdlPositionBytes, sdlReset, sdlClose};

@@ -181,7 +181,9 @@ Sample* readSampleHeader(ModuleReader* reader) {
 // Reads, widens and delta-decodes one sample's data. A sample cannot hold more data than the file
 // has left, so a length beyond it is cut there; this bounds what a damaged header can allocate.
 void readSampleData(ModuleReader* reader, Sample* s, int64_t& bytesLeft) {
-  uint32_t bytesPerValue = s->bits / 8;
+  // The file's width only says how to read: every loaded sample is 16-bit, one without data too.
+  const uint32_t bytesPerValue = s->bits / 8;
+  s->bits = 16;
   if (static_cast<int64_t>(s->length) * bytesPerValue > bytesLeft) {
     s->length = static_cast<uint32_t>(std::max<int64_t>(bytesLeft, 0) / bytesPerValue);
     fitLoop(s);
@@ -196,12 +198,11 @@ void readSampleData(ModuleReader* reader, Sample* s, int64_t& bytesLeft) {
   s->data = allocateSampleData(s->length);
   int16_t previous = 0;
   for (uint32_t i = 0; i < s->length; ++i) {
-    uint16_t raw = s->bits == 16 ? static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8)
+    uint16_t raw = bytesPerValue == 2 ? static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8)
                                  : static_cast<uint16_t>(bytes[i] << 8);
     previous = static_cast<int16_t>(static_cast<uint16_t>(previous) + raw);
     s->data[i] = previous;
   }
-  s->bits = 16;
   if (s->loopMode == loopForward) s->data[s->loopStart + s->loopLength] = s->data[s->loopStart];
   if (s->loopMode == loopPingPong) s->data[s->loopStart + s->loopLength] = s->data[s->loopStart + s->loopLength - 1];
 }

@@ -20,6 +20,13 @@ constexpr int32_t maxFrequency = 256 * mixRate - 1;
 constexpr int32_t maxFarPassFrames = 65536;
 constexpr double fractionScale = 1.0 / 2147483648.0;  // 2^-31
 
+// Every width gives the same bits, so only this record tells which loops really mixed: the widest
+// (in bits) since the width was last chosen.
+int widestLoopRun = 0;
+inline void noteLoopWidth(int bits) {
+  if (bits > widestLoopRun) widestLoopRun = bits;
+}
+
 Voice* partnerOf(Voice* v) { return v->index < 32 ? v + 32 : v - 32; }
 
 // The interpolated value scaled by 2^31: exact as an integer, and exact again once converted to
@@ -47,6 +54,7 @@ uint64_t mixConstant(const int16_t* s, uint64_t pos, uint64_t step, int32_t coun
   uint64_t even = pos & ~uint64_t{1};
   uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
   if (count <= 0) return pos;
+  noteLoopWidth(128);
 #if defined(__SSE2__)
   const __m128d gains = _mm_set_pd(gainRight, gainLeft);
   int32_t k = 0;
@@ -113,6 +121,7 @@ __attribute__((target("avx2"))) uint64_t mixAvx2(const int16_t* s, uint64_t pos,
   uint64_t even = pos & ~uint64_t{1};
   uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
   if (count <= 0) return pos;
+  noteLoopWidth(256);
   auto lane = [&](uint64_t k) { return static_cast<long long>(forward ? even + k * delta : even - k * delta); };
   __m256i lanes = _mm256_set_epi64x(lane(3), lane(2), lane(1), lane(0));
   const __m256i stride = _mm256_set1_epi64x(static_cast<long long>(4 * delta));
@@ -174,6 +183,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw"))) uint64_t mixAvx512
   uint64_t even = pos & ~uint64_t{1};
   uint64_t delta = forward ? (step & ~uint64_t{1}) : (step + (step & 1));
   if (count <= 0) return pos;
+  noteLoopWidth(512);
   auto lane = [&](uint64_t k) { return static_cast<long long>(forward ? even + k * delta : even - k * delta); };
   // The positions are even, so they are carried halved: the integer part is then the top 33 bits
   // (signed: a loop from 0 may sit a hair below it) and the weight the low 31 bits, as it is.
@@ -260,6 +270,7 @@ uint64_t skipFrames(uint64_t pos, uint64_t step, int32_t count) {
 template <bool forward>
 uint64_t mixRamp(const int16_t* s, uint64_t pos, uint64_t step, int32_t count, double& gainLeft,
                  double& gainRight, double stepLeft, double stepRight, float* dst) {
+  if (count > 0) noteLoopWidth(128);
 #if defined(__SSE2__)
   // Both gains ride in one register; every lane does what the scalar loop below does.
   __m128d gains = _mm_set_pd(gainRight, gainLeft);
@@ -575,6 +586,7 @@ void mixVoiceTable(Voice* table, int count, int32_t frameCount, float* out) {
 }
 
 int limitMixingWidth(int bits) {
+  widestLoopRun = 0;
 #if defined(DEMO_MIXER_AVX2)
   useAvx2 = bits >= 256 && haveAvx2;
   useAvx512 = bits >= 512 && useAvx2 && haveAvx512;
@@ -584,6 +596,8 @@ int limitMixingWidth(int bits) {
   return 128;
 #endif
 }
+
+int widestMixingLoopRun() { return widestLoopRun; }
 
 bool setWideMixing(bool allowed) { return limitMixingWidth(allowed ? 512 : 128) > 128; }
 

@@ -42,5 +42,8 @@ bool setWideMixing(bool allowed);
 // Caps the mixer's vector loops at a width in bits (128: portable loops only; 256: up to AVX2; 512:
 // also AVX-512) as far as the processor has them; returns the width in use. Only while nothing plays.
 int limitMixingWidth(int bits);
+// The width in bits of the widest vector loop that has mixed frames since the width was last chosen
+// (128 for the portable loops), 0 when none has.
+int widestMixingLoopRun();
 // Adds frameCount stereo frames of the given voices to out (mixVoices over another table).
 void mixVoiceTable(Voice* table, int count, int32_t frameCount, float* out);

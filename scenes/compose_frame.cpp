@@ -14,22 +14,23 @@
 
 namespace {
 
-// flatTarget serves three passes: each re-attaches its own texture instead of owning a framebuffer.
-void attachFlatTexture(GLuint texture, float red, float green, float blue) {
+// flatTarget serves three passes: each binds it and attaches its own texture instead of owning a
+// framebuffer. The boot screen pass finds flatTarget already bound by the main scene pass; binding
+// it again costs nothing and lets the pass run alone.
+void bindFlatTarget(GLuint texture, float red, float green, float blue) {
+  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, demoResources.flatTarget);
   glEntryPoints.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
   glClearColor(red, green, blue, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void mainScenePass() {
-  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, demoResources.flatTarget);
-  attachFlatTexture(demoResources.mainSceneTexture, 0.0f, 0.0f, 0.0f);
+  bindFlatTarget(demoResources.mainSceneTexture, 0.0f, 0.0f, 0.0f);
   drawMainScene();
 }
 
-// flatTarget is still bound: the main scene pass binds no other framebuffer.
 void bootScreenPass() {
-  attachFlatTexture(demoResources.bootScreenTexture, 51.0f / 255.0f, 85.0f / 255.0f, 119.0f / 255.0f);
+  bindFlatTarget(demoResources.bootScreenTexture, 51.0f / 255.0f, 85.0f / 255.0f, 119.0f / 255.0f);
   drawBootScreen();
 }
 

@@ -9,7 +9,7 @@ void composeFrame();
 // runs the five passes, or posts the quit message and returns false when the quit time has run out.
 bool composeFrameAt(int32_t ms);
 
-// The five passes of a frame in drawing order, each with its target and clear inside; for tools
+// The five passes of a frame in drawing order, each binding and clearing its own target; for tools
 // that time or inspect one pass while drawing exactly what the frame draws.
 struct FramePass {
   const char* name;

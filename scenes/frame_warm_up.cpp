@@ -54,7 +54,8 @@ void restoreSharedState(const SharedState& s) {
   kickSync = s.kickSync;
   cursorX = s.cursorX;
   cursorY = s.cursorY;
-  // The strips reseed the generator; replaying the wall's draws leaves it where start-up did.
+  // The strips reseed the generator, whose state cannot be read back: seeding it again and
+  // replaying the wall's draws leaves it where start-up did, since nothing else draws in between.
   int32_t delays[25];
   fillWallColumnDelays(delays);
   glEntryPoints.glUseProgram(static_cast<GLuint>(s.program));

@@ -17,11 +17,15 @@ now_ms() { date +%s%3N; }
 # Id of the top-level window whose title is exactly $1, or nothing.
 window_id() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\":" | awk '{print $1}' | head -1; }
 
+# Waits for the window titled $1 to be on screen: the demo names its window before it shows it
+# (start-up takes a while on a busy machine), and a key sent to a hidden window is lost.
 wait_window() {
   local title=$1 id=""
-  for _ in $(seq 1 120); do
+  for _ in $(seq 1 300); do
     id=$(window_id "$title")
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+      echo "$id"; return 0
+    fi
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done

@@ -1,5 +1,6 @@
 // make-fuzz-seeds DIR: writes small songs that between them reach every loader path, loop mode,
-// envelope mode, effect and volume-column command the player knows, as the fuzzer's starting corpus.
+// envelope mode, auto-vibrato waveform, effect and volume-column command the player knows, as the
+// fuzzer's starting corpus (and as the songs the Windows and Linux renders are compared on).
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -68,6 +69,29 @@ XmSong effectsSong(bool amiga) {
   return song;
 }
 
+// The four auto-vibrato waveforms, the sine among them, with and without a sweep.
+XmSong autoVibratoSong(bool amiga) {
+  XmSong song = melodySong(125, 6);
+  song.flags = amiga ? 0 : 1;
+  const uint8_t types[] = {0, 3};
+  for (int i = 0; i < 2; ++i) {
+    XmInstrument& ins = song.instruments[i];
+    ins.vibratoType = types[i];
+    ins.vibratoDepth = static_cast<uint8_t>(15 - 8 * i);
+    ins.vibratoRate = static_cast<uint8_t>(9 + 14 * i);
+    ins.vibratoSweep = static_cast<uint8_t>(10 * i);
+  }
+  XmInstrument square = song.instruments[0];
+  square.vibratoType = 1;
+  XmInstrument ramp = song.instruments[1];
+  ramp.vibratoType = 2;
+  song.instruments.push_back(square);
+  song.instruments.push_back(ramp);
+  for (int row = 0; row < 16; row += 2) xmCell(song.patterns[1], song.channels, row, 2) = {61, 3, 0, 0, 0};
+  for (int row = 1; row < 16; row += 2) xmCell(song.patterns[1], song.channels, row, 3) = {30, 4, 0, 0, 0};
+  return song;
+}
+
 bool save(const std::string& dir, const char* name, const XmSong& song) {
   std::string path = dir + "/" + name;
   if (saveXm(writeXm(song), path)) return true;
@@ -90,6 +114,7 @@ int main(int argc, char** argv) {
   emptyPacked.patterns[1].rows = 3;
   bool ok = save(dir, "melody.xm", melodySong(126, 6)) && save(dir, "effects_linear.xm", effectsSong(false)) &&
             save(dir, "effects_amiga.xm", effectsSong(true)) && save(dir, "missing_patterns.xm", missingPatterns) &&
-            save(dir, "empty_packed.xm", emptyPacked);
+            save(dir, "empty_packed.xm", emptyPacked) && save(dir, "vibrato_linear.xm", autoVibratoSong(false)) &&
+            save(dir, "vibrato_amiga.xm", autoVibratoSong(true));
   return ok ? 0 : 1;
 }

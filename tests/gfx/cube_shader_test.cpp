@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "gfx/demo_resources.h"
+#include "tests/gfx/literal_programs.h"
 #include "tests/gfx/shader_reference.h"
 #include "tests/support/gl_test_support.h"
 
@@ -10,8 +12,7 @@ namespace {
 constexpr int viewWidth = 250;
 constexpr int viewHeight = 190;
 
-TestImage renderCube(const CubeUniforms& u) {
-  const GLuint program = demoResources.cubeProgram;
+TestImage renderCubeWith(GLuint program, const CubeUniforms& u) {
   setUniform1f(program, "time", u.time);
   setUniform1f(program, "kick", u.kick);
   setUniform1f(program, "move", u.move);
@@ -23,6 +24,8 @@ TestImage renderCube(const CubeUniforms& u) {
   drawProgramOverTarget(target, program, 0);
   return readTestTarget(target);
 }
+
+TestImage renderCube(const CubeUniforms& u) { return renderCubeWith(demoResources.cubeProgram, u); }
 
 struct Bounds {
   int minX = 1 << 20;
@@ -129,4 +132,40 @@ TEST_F(GlTest, CubeMovesWithKickAndSlidesOutWithMove) {
   const Bounds moved = coveredBounds(renderCube({0, 0, 0.1f, 0, {1, 1, 1}}));
   EXPECT_GT(moved.minX + moved.maxX, rest.minX + rest.maxX) << "move slides the object towards larger x";
   EXPECT_EQ(coveredBounds(renderCube({0, 0, 1, 0, {1, 1, 1}})).count, 0);
+}
+
+// Against the cube written out step by step, built on the same driver: every pixel, covered or
+// not and its colour, is the same. The cases turn the box's corners towards the edges of its
+// outline, push it with the kick, slide it half out and light the glow.
+TEST_F(GlTest, CubeEqualsTheLiteralProgramBitForBit) {
+  const GLuint literal = literalCubeProgram();
+  ASSERT_NE(literal, 0u);
+  const CubeUniforms cases[] = {
+      {0.0f, 0.0f, 0.0f, 0.0f, {1, 1, 1}},
+      {0.0604f, 0.0f, 0.0f, 0.0f, {1, 1, 1}},
+      {0.37f, 0.6f, 0.1f, 1.0f, {0.40234375f, 0.78125f, 0.99609375f}},
+      {1.234f, -0.5f, 0.0f, 0.5f, {0.99609375f, 0.4296875f, 0.77734375f}},
+      {2.71f, 1.0f, 0.0f, 1.0f, {0.51171875f, 0.95703125f, 0.171875f}},
+      {0.93f, 0.2f, 0.25f, 0.8f, {1, 0, 1}},
+  };
+  for (const CubeUniforms& u : cases) {
+    const TestImage want = renderCubeWith(literal, u);
+    const TestImage got = renderCube(u);
+    int coverage = 0;
+    int colour = 0;
+    int hits = 0;
+    for (size_t i = 0; i < want.rgba.size(); i += 4) {
+      hits += want.rgba[i + 3] != 0;
+      if ((want.rgba[i + 3] != 0) != (got.rgba[i + 3] != 0)) {
+        ++coverage;
+      } else if (std::memcmp(&want.rgba[i], &got.rgba[i], 4) != 0) {
+        ++colour;
+      }
+    }
+    SCOPED_TRACE(testing::Message() << "time " << u.time << " kick " << u.kick << " move " << u.move << " kick2 "
+                                    << u.kick2);
+    EXPECT_GT(hits, 1000);
+    EXPECT_EQ(coverage, 0) << "pixels covered by one program only";
+    EXPECT_EQ(colour, 0) << "covered pixels of another colour";
+  }
 }

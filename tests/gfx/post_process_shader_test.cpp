@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gfx/demo_resources.h"
+#include "tests/gfx/literal_programs.h"
 #include "tests/gfx/shader_reference.h"
 #include "gfx/texture_object.h"
 #include "tests/support/gl_test_support.h"
@@ -37,10 +39,27 @@ TestImage imageOf(int width, int height, auto pixel) {
 int channel(const TestPixel& p, int c) { return c == 0 ? p.r : c == 1 ? p.g : c == 2 ? p.b : p.a; }
 float channel(const Colour& p, int c) { return c == 0 ? p.r : c == 1 ? p.g : c == 2 ? p.b : p.a; }
 
-void drawFxaa(const TestTarget& target, GLuint source, float r, float g, float b, float a) {
+void drawFxaa(const TestTarget& target, GLuint source, GLuint program, float r, float g, float b, float a) {
   bindTestTarget(target);
   glDisable(GL_BLEND);
-  drawTestQuad(demoResources.fxaaProgram, source, 0, 0, 250, 190, r, g, b, a);
+  drawTestQuad(program, source, 0, 0, 250, 190, r, g, b, a);
+}
+
+// A swung, glowing cube view in a linear-filtered target, as the main scene samples it: edges
+// against the transparent surround for the anti-aliasing to work on.
+const TestTarget& glowingCubeView() {
+  static TestTarget cube = createTestTarget(250, 190);
+  const GLuint program = demoResources.cubeProgram;
+  setUniform1f(program, "time", 0.41f);
+  setUniform1f(program, "kick", 0.3f);
+  setUniform1f(program, "move", 0.0f);
+  setUniform1f(program, "kick2", 1.0f);
+  setUniform3f(program, "neon", 0.51171875f, 0.95703125f, 0.171875f);
+  drawProgramOverTarget(cube, program, 0);
+  glBindTexture(GL_TEXTURE_2D, cube.texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  return cube;
 }
 
 // The anti-aliasing steps on the CPU, sampling like a linear, clamped render texture.
@@ -144,6 +163,34 @@ void crtBend(float& x, float& y) {
   y = cy + 0.5f;
 }
 
+int differingPixels(const TestImage& a, const TestImage& b) {
+  int count = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4) count += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
+  return count;
+}
+
+// Random colours in every texel: the finest detail, in which any change of a sampling position
+// or a weight shows.
+TestImage randomImage(int width, int height, uint32_t seed, bool randomAlpha) {
+  return imageOf(width, height, [&](int, int) {
+    seed = seed * 1103515245u + 12345u;
+    const int r = static_cast<int>(seed >> 24);
+    seed = seed * 1103515245u + 12345u;
+    const int g = static_cast<int>(seed >> 24);
+    seed = seed * 1103515245u + 12345u;
+    const int b = static_cast<int>(seed >> 24);
+    seed = seed * 1103515245u + 12345u;
+    return TestPixel{r, g, b, randomAlpha ? static_cast<int>(seed >> 24) : 255};
+  });
+}
+
+TestImage renderCrt(GLuint program, const TestTarget& target, GLuint source, const CrtCase& c) {
+  setUniform1f(program, "time", c.time);
+  setUniform1f(program, "kick", c.kick);
+  drawProgramOverTarget(target, program, source);
+  return readTestTarget(target);
+}
+
 // The CRT output before its flicker factor, which lies between 0.96 and 1.
 Colour referenceCrtBeforeFlicker(const TestImage& source, const CrtCase& c, float x, float y) {
   const float u = x / 640.0f;
@@ -173,7 +220,7 @@ TEST_F(GlTest, FxaaOverAFlatColourGivesThatColourTimesTheVertexColour) {
   const TestImage flat = imageOf(250, 190, [](int, int) { return TestPixel{51, 102, 153, 128}; });
   const GLuint source = makeTexture(flat, GL_LINEAR, GL_CLAMP_TO_EDGE);
   static TestTarget target = createTestTarget(250, 190);
-  drawFxaa(target, source, 0.5f, 1.0f, 0.75f, 0.8f);
+  drawFxaa(target, source, demoResources.fxaaProgram, 0.5f, 1.0f, 0.75f, 0.8f);
   const TestImage image = readTestTarget(target);
   const int expected[4] = {toByte(51 / 255.0f * 0.5f), 102, toByte(153 / 255.0f * 0.75f), toByte(128 / 255.0f * 0.8f)};
   int wrong = 0;
@@ -189,22 +236,11 @@ TEST_F(GlTest, FxaaOverAFlatColourGivesThatColourTimesTheVertexColour) {
 // Over a real cube view, with edges against the transparent surround, every pixel against the
 // CPU evaluation; linear filtering rounds its weights, so a few levels of difference are allowed.
 TEST_F(GlTest, FxaaMatchesTheCpuEvaluationOnACubeView) {
-  static TestTarget cube = createTestTarget(250, 190);
-  const GLuint program = demoResources.cubeProgram;
-  setUniform1f(program, "time", 0.41f);
-  setUniform1f(program, "kick", 0.3f);
-  setUniform1f(program, "move", 0.0f);
-  setUniform1f(program, "kick2", 1.0f);
-  setUniform3f(program, "neon", 0.51171875f, 0.95703125f, 0.171875f);
-  drawProgramOverTarget(cube, program, 0);
+  const TestTarget& cube = glowingCubeView();
   const TestImage source = readTestTarget(cube);
-  glBindTexture(GL_TEXTURE_2D, cube.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-
   static TestTarget target = createTestTarget(250, 190);
   const Colour vertexColour = {1.0f, 1.0f, 1.0f, 1.0f};
-  drawFxaa(target, cube.texture, vertexColour.r, vertexColour.g, vertexColour.b, vertexColour.a);
+  drawFxaa(target, cube.texture, demoResources.fxaaProgram, vertexColour.r, vertexColour.g, vertexColour.b, vertexColour.a);
   const TestImage image = readTestTarget(target);
   int wrong = 0;
   int changedByFxaa = 0;
@@ -322,6 +358,81 @@ TEST_F(GlTest, CrtBendsOntoClampedEdgesAndDarkensTheBorderAsTheCpuEvaluation) {
       EXPECT_GT(nearCorner.b, 10);
       // The middle of the screen shows the picture almost unchanged.
       EXPECT_NEAR(image.atGl(320, 240).r, 127 * 0.95 + 0.05 * 127, 12);
+    }
+  }
+}
+
+// Against the CRT written out step by step, built on the same driver, over a picture of random
+// texels, in which a colour shift of a fraction of a pixel changes most pixels. At each time the
+// colour-shift noise is large and far from its value with the two arguments swapped, so a fault
+// in it moves every channel visibly. The noise hashes sines of large numbers, so the times were
+// found with the probe on this driver; another driver may need others.
+TEST_F(GlTest, CrtEqualsTheLiteralProgramBitForBit) {
+  const GLuint literal = literalCrtProgram();
+  const GLuint probe = crtNoiseProbeProgram();
+  ASSERT_NE(literal, 0u);
+  ASSERT_NE(probe, 0u);
+  const TestImage detail = randomImage(640, 480, 611, false);
+  const GLuint source = makeTexture(detail, GL_LINEAR, GL_CLAMP_TO_EDGE);
+  static TestTarget target = createTestTarget(640, 480);
+  static TestTarget probeTarget = createTestTarget(1, 1);
+  const CrtCase cases[] = {{22.5f, 0.0f}, {47.5f, 0.35f}, {68.75f, 1.0f}, {131.25f, 0.0f}};
+  for (const CrtCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "time " << c.time << " kick " << c.kick);
+    setUniform1f(probe, "time", c.time);
+    drawProgramOverTarget(probeTarget, probe, 0);
+    const TestPixel noise = readTestTarget(probeTarget).atGl(0, 0);
+    EXPECT_GT(noise.r, 200) << "the noise should be large at this time";
+    EXPECT_GT(std::abs(noise.r - noise.g), 90) << "and far from its value with the arguments swapped";
+
+    const TestImage want = renderCrt(literal, target, source, c);
+    const TestImage got = renderCrt(demoResources.crtProgram, target, source, c);
+    EXPECT_EQ(differingPixels(want, got), 0);
+  }
+}
+
+// Against the anti-aliasing written out step by step, on the same driver: over a cube view, whose
+// edges against the transparent surround are what it smooths in the show, and over random
+// texels with random alpha, which take every branch; with a white and a tinted vertex colour.
+TEST_F(GlTest, FxaaEqualsTheLiteralProgramBitForBit) {
+  const GLuint literal = literalFxaaProgram();
+  ASSERT_NE(literal, 0u);
+  const TestTarget& cube = glowingCubeView();
+  const GLuint random = makeTexture(randomImage(250, 190, 2024, true), GL_LINEAR, GL_CLAMP_TO_EDGE);
+
+  static TestTarget target = createTestTarget(250, 190);
+  const GLuint sources[] = {cube.texture, random};
+  const Colour vertexColours[] = {{1.0f, 1.0f, 1.0f, 1.0f}, {0.5f, 0.9f, 0.75f, 0.8f}};
+  for (GLuint source : sources) {
+    for (const Colour& c : vertexColours) {
+      drawFxaa(target, source, literal, c.r, c.g, c.b, c.a);
+      const TestImage want = readTestTarget(target);
+      drawFxaa(target, source, demoResources.fxaaProgram, c.r, c.g, c.b, c.a);
+      const TestImage got = readTestTarget(target);
+      EXPECT_EQ(differingPixels(want, got), 0) << (source == random ? "random texels" : "cube view") << ", colour "
+                                               << c.r << " " << c.g << " " << c.b << " " << c.a;
+    }
+  }
+}
+
+// Against the backdrop written out step by step, on the same driver, over the whole screen (the
+// band and the rows above and below it), with a tile of random texels and with the name tile.
+TEST_F(GlTest, BackgroundEqualsTheLiteralProgramBitForBit) {
+  const GLuint literal = literalBackgroundProgram();
+  ASSERT_NE(literal, 0u);
+  const GLuint tiles[] = {makeTexture(randomImage(55, 11, 7, false), GL_NEAREST, GL_REPEAT),
+                          demoResources.nameTileTexture};
+  static TestTarget target = createTestTarget(640, 480);
+  const CrtCase cases[] = {{0.0f, 0.0f}, {0.37f, 0.8f}, {41.3f, 1.0f}};
+  for (GLuint tile : tiles) {
+    for (const CrtCase& c : cases) {
+      setUniform1f(literal, "time", c.time);
+      setUniform1f(literal, "kick", c.kick);
+      drawProgramOverTarget(target, literal, tile);
+      const TestImage want = readTestTarget(target);
+      const TestImage got = renderBackground(target, tile, c.time, c.kick);
+      EXPECT_EQ(differingPixels(want, got), 0)
+          << (tile == tiles[0] ? "random tile" : "name tile") << ", time " << c.time << " kick " << c.kick;
     }
   }
 }

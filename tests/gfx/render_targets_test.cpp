@@ -58,6 +58,15 @@ TEST_F(GlTest, FlatTargetStartsOnTheCubeViewAndWallTargetHasDepth) {
   EXPECT_EQ(attachmentParameter(r.wallTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE),
             GL_RENDERBUFFER);
   EXPECT_GE(attachmentParameter(r.wallTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE), 16);
+  // The unsized format, so the driver gives the wall its best depth rather than a fixed 16 bits.
+  auto renderbufferParameter = reinterpret_cast<PFNGLGETRENDERBUFFERPARAMETERIVPROC>(
+      platformGetGlProcAddress("glGetRenderbufferParameteriv"));
+  GLint depthFormat = 0;
+  glEntryPoints.glBindRenderbuffer(
+      GL_RENDERBUFFER,
+      static_cast<GLuint>(attachmentParameter(r.wallTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)));
+  renderbufferParameter(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &depthFormat);
+  EXPECT_EQ(depthFormat, GL_DEPTH_COMPONENT);
 
   // The wall target really keeps depth: a far quad drawn after a near one stays hidden.
   glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, r.wallTarget);

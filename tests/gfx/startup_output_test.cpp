@@ -1,11 +1,7 @@
 // What graphics start-up writes and leaves behind. The capture needs the first start-up of the
 // process, so this program holds nothing else.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
-#include <vector>
 
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
@@ -14,88 +10,46 @@
 #include "platform/frame_clock.h"
 #include "platform/platform.h"
 #include "tests/support/gl_test_support.h"
+#include "tests/support/output_capture.h"
 
 namespace {
-struct Redirect {
-  int fd;
-  int saved;
-  FILE* file;
+struct BuiltProgram {
+  const char* name;
+  GLuint program;
+  const unsigned char* fragmentSource;
 };
-
-Redirect redirect(FILE* stream) {
-  std::fflush(stream);
-  Redirect r{fileno(stream), -1, std::tmpfile()};
-  r.saved = dup(r.fd);
-  dup2(fileno(r.file), r.fd);
-  return r;
-}
-
-std::string restore(FILE* stream, Redirect r) {
-  std::fflush(stream);
-  dup2(r.saved, r.fd);
-  close(r.saved);
-  std::string text;
-  std::rewind(r.file);
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, r.file)) > 0) text.append(buffer, n);
-  std::fclose(r.file);
-  return text;
-}
-
-// Position of each part in order, each found after the end of the one before; npos when missing.
-std::vector<size_t> findInOrder(const std::string& text, const std::vector<std::string>& parts) {
-  std::vector<size_t> positions;
-  size_t from = 0;
-  for (const std::string& part : parts) {
-    size_t at = from == std::string::npos ? std::string::npos : text.find(part, from);
-    positions.push_back(at);
-    from = at == std::string::npos ? at : at + part.size();
-  }
-  return positions;
-}
-
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 }  // namespace
 
-TEST(GraphicsStartup, WritesNamesLogsAndCompletionInOrderAndStartsTheClockLast) {
+TEST(GraphicsStartup, WritesExactlyTheNamesSourcesLogsAndCompletionAndStartsTheClockLast) {
   ASSERT_TRUE(openTestWindow()) << "no GL display";
   ASSERT_FALSE(testGraphicsStarted());
-  Redirect out = redirect(stdout);
-  Redirect err = redirect(stderr);
+  OutputCapture out = startCapture(stdout);
+  OutputCapture err = startCapture(stderr);
   const int64_t before = platformCounter();
   const bool started = startTestGraphics();
   const int64_t after = platformCounter();
-  const std::string standardOutput = restore(stdout, out);
-  const std::string debugChannel = restore(stderr, err);
+  const std::string standardOutput = finishCapture(out);
+  const std::string debugChannel = finishCapture(err);
   ASSERT_TRUE(started) << debugChannel;
 
-  const std::string fbo = "FBO COMPLETE.\n";
-  // Debug channel: the extension line, the four names each followed by its logs, completion last.
-  const std::vector<std::string> debugParts = {"WGL_EXT_swap_control supported.\n", "cube", "fxaa", "background",
-                                               "crt", fbo};
-  for (size_t at : findInOrder(debugChannel, debugParts)) EXPECT_NE(at, std::string::npos) << debugChannel;
-  EXPECT_EQ(debugChannel.rfind("WGL_EXT_swap_control supported.\n", 0), 0u) << debugChannel;
-  EXPECT_EQ(count(debugChannel, "WGL_EXT_swap_control supported.\n"), 1u);
-  EXPECT_EQ(count(debugChannel, fbo), 1u);
-  ASSERT_GE(debugChannel.size(), fbo.size());
-  EXPECT_EQ(debugChannel.substr(debugChannel.size() - fbo.size()), fbo);
-
-  // Standard output: each fragment source, a line break, its program log; completion last.
-  const std::vector<std::string> outParts = {
-      std::string(shaderText(cubeFragmentShader)) + "\n", std::string(shaderText(fxaaFragmentShader)) + "\n",
-      std::string(shaderText(backgroundFragmentShader)) + "\n", std::string(shaderText(crtFragmentShader)) + "\n",
-      fbo};
-  std::vector<size_t> positions = findInOrder(standardOutput, outParts);
-  for (size_t at : positions) EXPECT_NE(at, std::string::npos);
-  EXPECT_EQ(positions[0], 0u);
-  EXPECT_EQ(count(standardOutput, fbo), 1u);
-  ASSERT_GE(standardOutput.size(), fbo.size());
-  EXPECT_EQ(standardOutput.substr(standardOutput.size() - fbo.size()), fbo);
+  // Both channels are fully determined by the sources and what the driver logged for each build
+  // (nothing, on drivers that log only problems).
+  const DemoResources& r = demoResources;
+  const BuiltProgram programs[] = {{"cube", r.cubeProgram, cubeFragmentShader},
+                                   {"fxaa", r.fxaaProgram, fxaaFragmentShader},
+                                   {"background", r.backgroundProgram, backgroundFragmentShader},
+                                   {"crt", r.crtProgram, crtFragmentShader}};
+  std::string expectedDebug = "WGL_EXT_swap_control supported.\n";
+  std::string expectedOutput;
+  for (const BuiltProgram& p : programs) {
+    const ProgramLogs logs = driverLogs(p.program);
+    expectedDebug += p.name + logs.fragment + logs.vertex + logs.program;
+    expectedOutput += shaderText(p.fragmentSource) + std::string("\n") + logs.program;
+  }
+  expectedDebug += "FBO COMPLETE.\n";
+  expectedOutput += "FBO COMPLETE.\n";
+  EXPECT_EQ(debugChannel, expectedDebug);
+  EXPECT_EQ(standardOutput, expectedOutput);
 
   // Demo time 0 is the end of start-up: the clock's origin lies in the last part of it, after
   // the images, the shader builds and the warm-up draws.

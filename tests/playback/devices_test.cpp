@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "player/audio_device_memory.h"
+#include "player/audio_device_sdl.h"
 #include "player/wav_writer.h"
 
 namespace {
@@ -169,6 +170,25 @@ TEST(SdlDevice, PlaysTheLoopingRingThroughTheDiskDriver) {
     ASSERT_EQ(value, ring[(i / 2) % ring.size()]) << "byte " << i;
   }
   std::remove(out.c_str());
+}
+
+TEST(SdlDevice, PositionIsWhatIsHeardNotWhatWasHandedOn) {
+  constexpr uint64_t wrap = uint64_t{1} << 32;
+  const struct {
+    uint64_t handed;
+    uint32_t held;
+    uint32_t heard;
+  } cases[] = {
+      {0, 4096, 0},                       // nothing heard before SDL has handed on its first buffer
+      {4096, 4096, 0},
+      {4100, 4096, 4},
+      {176400, 4096, 172304},             // a second of sound handed on, a buffer of it not yet heard
+      {wrap + 10, 4096, 4294963210u},     // the count goes on past 2^32 without going back to 0
+      {wrap + 5000, 4096, 904},           // and the position wraps there like the waveform device's
+      {3 * wrap + 4096, 4096, 0},
+      {12345, 0, 12345},
+  };
+  for (const auto& c : cases) EXPECT_EQ(heardPositionBytes(c.handed, c.held), c.heard) << c.handed << " " << c.held;
 }
 
 TEST(SdlDevice, OpenFailsCleanlyWithoutAnAudioDriver) {

@@ -173,12 +173,15 @@ TEST_F(Output, HeardPositionAndPlayedAudioFollowTheDevice) {
 }
 
 TEST_F(Output, ChannelZeroInstrumentFollowsTheHeardRow) {
-  useSong(melodySong(125, 1));
+  // Rows alternate instruments 1 and 2 in channel 0, in the second pattern the other way round.
+  XmSong description = melodySong(125, 1);
+  for (int row = 0; row < 16; ++row) xmCell(description.patterns[1], description.channels, row, 0).instrument = 2 - row % 2;
+  useSong(description);
   ASSERT_TRUE(playModule(song));
   for (int step = 0; step < 40; ++step) {
     int row = getModuleRow(song);
-    // Rows alternate instruments 1 and 2 in channel 0.
-    EXPECT_EQ(getChannel0Instrument(song), 1 + row % 2) << "row " << row;
+    int order = getModuleOrder(song);
+    EXPECT_EQ(getChannel0Instrument(song), order == 1 ? 2 - row % 2 : 1 + row % 2) << "order " << order << " row " << row;
     playMemoryAudioDevice(884 * 3);
     waitForMixingThread();
   }

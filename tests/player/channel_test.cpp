@@ -236,7 +236,8 @@ TEST(Channel, FrequencyFromPeriod) {
     int32_t period, delta, hz;
   };
   const Case cases[] = {
-      {0, 1712, 0, 8362},  {0, 856, 0, 16725},  // the integer division truncates 8362.77  {0, 1712, 100, 14317056 / 1812},
+      {0, 1712, 0, 8362},  // the integer division truncates 8362.77
+      {0, 856, 0, 16725},  {0, 1712, 100, 7901},  // a positive offset lowers Amiga pitch: 14,317,056 / 1812
       {1, 4608, 0, 8363},  {1, 3840, 0, 16726}, {1, 4608, 768, 16726},  // a positive offset raises linear pitch
       {1, 5376, 0, 4181},  {1, -900000, 0, 256 * 44100 - 1},           // far above the range: saturated
   };

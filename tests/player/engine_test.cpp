@@ -161,7 +161,8 @@ TEST(Engine, ToneSlideKeepsTheNoteAndMovesThePeriod) {
   cell(song, 0) = {49, 1, 0x30, 0, 0};  // period 4608, volume 32
   cell(song, 1) = {53, 0, 0, 3, 4};     // toward 4352 by 16 a tick
   cell(song, 2) = {0, 0, 0, 3, 0};      // parameter 0 keeps the speed
-  cell(song, 3) = {49, 1, 0, 3, 0};     // new target; the instrument still resets the volume
+  cell(song, 3) = {49, 2, 0, 3, 0};     // new target; the instrument number resets the old sample's volume
+  song.instruments[1].samples[0].volume = 20;  // and does not change the instrument
   ModulePtr m = start(song);
   EXPECT_EQ(joined(trace(m.get(), 16)),
             "o0 r0 t0 per=4608 vol=32 pan=128 env=64 fade=65536 v0 vv=63 start\n"
@@ -187,14 +188,28 @@ TEST(Engine, ToneSlideWithVolumeSlide) {
   cell(song, 0) = {49, 1, 0, 0, 0};
   cell(song, 1) = {61, 0, 0, 5, 0x20};  // up by 2 a tick; the slide stops at the target 3840
   cell(song, 2) = {0, 0, 0, 5, 0};      // memory: up again
-  song.instruments[0].samples[0].volume = 60;
+  cell(song, 3) = {49, 0, 0x3A, 5, 0x32};  // both nibbles: only the high one counts, +3; back up to 4608
+  cell(song, 4) = {0, 0, 0, 5, 0x07};     // low nibble alone: down by 7
+  song.patterns[0].rows = 5;
+  song.instruments[0].samples[0].volume = 56;
   ModulePtr m = start(song);
-  modulePlayer.channels[0].portamentoSpeed = 200;
-  std::vector<std::string> lines = trace(m.get(), 9);
-  EXPECT_EQ(lines[3], "o0 r1 t0 per=4608 vol=60 pan=128 env=64 fade=65536 v0 vv=119");
-  EXPECT_EQ(lines[4], "o0 r1 t1 per=3840 vol=62 pan=128 env=64 fade=65536 v0 vv=123");
-  EXPECT_EQ(lines[5], "o0 r1 t2 per=3840 vol=64 pan=128 env=64 fade=65536 v0 vv=127");
-  EXPECT_EQ(lines[8], "o0 r2 t2 per=3840 vol=64 pan=128 env=64 fade=65536 v0 vv=127");
+  modulePlayer.channels[0].portamentoSpeed = 200;  // 800 a tick: both slides stop at their target
+  EXPECT_EQ(joined(trace(m.get(), 15)),
+            "o0 r0 t0 per=4608 vol=56 pan=128 env=64 fade=65536 v0 vv=111 start\n"
+            "o0 r0 t1 per=4608 vol=56 pan=128 env=64 fade=65536 v0 vv=111\n"
+            "o0 r0 t2 per=4608 vol=56 pan=128 env=64 fade=65536 v0 vv=111\n"
+            "o0 r1 t0 per=4608 vol=56 pan=128 env=64 fade=65536 v0 vv=111\n"
+            "o0 r1 t1 per=3840 vol=58 pan=128 env=64 fade=65536 v0 vv=115\n"
+            "o0 r1 t2 per=3840 vol=60 pan=128 env=64 fade=65536 v0 vv=119\n"
+            "o0 r2 t0 per=3840 vol=60 pan=128 env=64 fade=65536 v0 vv=119\n"
+            "o0 r2 t1 per=3840 vol=62 pan=128 env=64 fade=65536 v0 vv=123\n"
+            "o0 r2 t2 per=3840 vol=64 pan=128 env=64 fade=65536 v0 vv=127\n"
+            "o0 r3 t0 per=3840 vol=42 pan=128 env=64 fade=65536 v0 vv=83\n"
+            "o0 r3 t1 per=4608 vol=45 pan=128 env=64 fade=65536 v0 vv=89\n"
+            "o0 r3 t2 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r4 t0 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r4 t1 per=4608 vol=41 pan=128 env=64 fade=65536 v0 vv=81\n"
+            "o0 r4 t2 per=4608 vol=34 pan=128 env=64 fade=65536 v0 vv=67\n");
 }
 
 TEST(Engine, NoteDelay) {
@@ -212,6 +227,24 @@ TEST(Engine, NoteDelay) {
             "o0 r1 t3 per=3840 vol=16 pan=128 env=64 fade=65536 v32 vv=31\n");
   for (int t = 8; t < 16; ++t) EXPECT_NE(lines[t].find("per=3840 vol=16"), std::string::npos) << lines[t];
   for (int t = 8; t < 16; ++t) EXPECT_EQ(lines[t].find("start"), std::string::npos) << lines[t];
+}
+
+TEST(Engine, NoteDelayRestoresPanningAndHoldsTheVoiceAfterItsStart) {
+  XmSong song = oneChannel(3, 4);
+  song.instruments[1].volumeEnvelope.points = {{0, 64}, {2, 32}, {6, 0}};  // falls to its sustain point
+  cell(song, 0) = {49, 1, 0, 0, 0};
+  cell(song, 1) = {61, 2, 0xC4, 14, 0xD1};  // panning 64 and the envelope only from tick 1
+  ModulePtr m = start(song);
+  std::vector<std::string> lines = trace(m.get(), 8);
+  // After the delayed start the envelope goes on, but no tick of the row reaches the voice again.
+  EXPECT_EQ(joined({lines.begin() + 4, lines.end()}),
+            "o0 r1 t0 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r1 t1 per=3840 vol=48 pan=64 env=64 fade=65536 v32 vv=95 start\n"
+            "o0 r1 t2 per=3840 vol=48 pan=64 env=64 fade=65536 v32 vv=95\n"
+            "o0 r1 t3 per=3840 vol=48 pan=64 env=48 fade=65536 v32 vv=95\n");
+  EXPECT_EQ(modulePlayer.channels[0].voice->panning, 64);
+  processTick(m.get());  // the next row lets the envelope through: level 32
+  EXPECT_EQ(modulePlayer.channels[0].voice->volume, 47);
 }
 
 TEST(Engine, NoteDelayStillUpdatesTheFrequency) {
@@ -238,13 +271,13 @@ TEST(Engine, NoteDelayStillUpdatesTheFrequency) {
 }
 
 TEST(Engine, KeyOff) {
-  XmSong song = oneChannel(4, 3);
+  XmSong song = oneChannel(6, 3);
   cell(song, 0) = {49, 1, 0, 0, 0};
   cell(song, 1) = {97, 0, 0, 0, 0};  // no volume envelope: silent at once
   cell(song, 2) = {49, 2, 0, 0, 0};  // envelope held at its sustain point
-  cell(song, 3) = {0, 0, 0, 20, 0};  // K00: leaves the sustain and fades
+  cell(song, 3) = {0, 0, 0, 20, 2};  // K02: on tick 0 all the same; leaves the sustain and fades
   ModulePtr m = start(song);
-  EXPECT_EQ(joined(trace(m.get(), 12)),
+  EXPECT_EQ(joined(trace(m.get(), 18)),
             "o0 r0 t0 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95 start\n"
             "o0 r0 t1 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
             "o0 r0 t2 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
@@ -256,7 +289,42 @@ TEST(Engine, KeyOff) {
             "o0 r2 t2 per=4608 vol=48 pan=128 env=32 fade=65536 v32 vv=47\n"
             "o0 r3 t0 per=4608 vol=48 pan=128 env=32 fade=57344 v32 vv=41\n"
             "o0 r3 t1 per=4608 vol=48 pan=128 env=16 fade=49152 v32 vv=17\n"
-            "o0 r3 t2 per=4608 vol=48 pan=128 env=0 fade=40960 v32 vv=0\n");
+            "o0 r3 t2 per=4608 vol=48 pan=128 env=0 fade=40960 v32 vv=0\n"
+            "o0 r4 t0 per=4608 vol=48 pan=128 env=0 fade=32768 v32 vv=0\n"
+            "o0 r4 t1 per=4608 vol=48 pan=128 env=0 fade=24576 v32 vv=0\n"
+            "o0 r4 t2 per=4608 vol=48 pan=128 env=0 fade=16384 v32 vv=0\n"
+            "o0 r5 t0 per=4608 vol=48 pan=128 env=0 fade=8192 v32 vv=0\n"
+            "o0 r5 t1 per=4608 vol=48 pan=128 env=0 fade=0 v32 vv=0\n"
+            "o0 r5 t2 per=4608 vol=48 pan=128 env=0 fade=0 v32 vv=0\n");
+}
+
+TEST(Engine, PanningEnvelopeStepsOnEveryTickWithItsOwnSustainAndLoop) {
+  XmSong song = oneChannel(4, 3);
+  XmInstrument panned = song.instruments[0];
+  panned.panningEnvelope.points = {{0, 32}, {2, 64}, {4, 0}, {6, 32}};
+  panned.panningEnvelope.flags = envelopeOn | envelopeSustain | envelopeLoop;
+  panned.panningEnvelope.sustain = 1;
+  panned.panningEnvelope.loopStart = 2;
+  panned.panningEnvelope.loopEnd = 3;
+  // A flat volume envelope whose sustain and loop bytes name other points: only the panning's own count.
+  panned.volumeEnvelope.points = {{0, 64}, {8, 64}};
+  panned.volumeEnvelope.flags = envelopeOn;
+  panned.volumeEnvelope.sustain = 2;
+  panned.volumeEnvelope.loopStart = 0;
+  panned.volumeEnvelope.loopEnd = 1;
+  song.instruments.push_back(panned);
+  cell(song, 0) = {49, 3, 0, 0, 0};
+  cell(song, 2) = {0, 0, 0, 20, 0};  // key-off: the panning envelope leaves its sustain point for its loop
+  ModulePtr m = start(song);
+  std::vector<int32_t> levels, voicePanning;
+  for (int t = 0; t < 12; ++t) {
+    processTick(m.get());
+    levels.push_back(modulePlayer.channels[0].panningEnvelope.level);
+    voicePanning.push_back(modulePlayer.channels[0].voice->panning);
+  }
+  EXPECT_EQ(levels, (std::vector<int32_t>{32, 48, 64, 64, 64, 64, 64, 32, 0, 16, 0, 16}));
+  EXPECT_EQ(voicePanning, (std::vector<int32_t>{128, 192, 255, 255, 255, 255, 255, 128, 0, 64, 0, 64}));
+  EXPECT_EQ(modulePlayer.channels[0].panningEnvelope.finished, 0);
 }
 
 TEST(Engine, VolumeColumn) {
@@ -269,6 +337,13 @@ TEST(Engine, VolumeColumn) {
   cell(song, 5) = {0, 0, 0xCF, 0, 0};   // panning 240
   cell(song, 6) = {0, 0, 0xD4, 0, 0};   // panning -4 on every tick
   cell(song, 7) = {0, 0, 0xE1, 0, 0};   // panning +1 on every tick
+  // The channel's panning slides past both ends; only the voice's panning is clamped.
+  cell(song, 8) = {0, 0, 0xEF, 0, 0};
+  cell(song, 9) = {0, 0, 0xDF, 0, 0};
+  cell(song, 10) = {0, 0, 0xC0, 0, 0};
+  cell(song, 11) = {0, 0, 0xD5, 0, 0};
+  cell(song, 12) = {0, 0, 0xE5, 0, 0};
+  song.patterns[0].rows = 13;
   ModulePtr m = start(song);
   std::vector<std::string> lines = trace(m.get(), 24);
   std::vector<std::string> volumes, pannings;
@@ -282,15 +357,38 @@ TEST(Engine, VolumeColumn) {
   EXPECT_EQ(std::vector<std::string>(pannings.begin() + 15, pannings.end()),
             (std::vector<std::string>{"pan=240", "pan=240", "pan=240", "pan=236", "pan=232", "pan=228", "pan=229",
                                       "pan=230", "pan=231"}));
+  std::vector<int32_t> channelPanning, voicePanning;
+  for (int t = 0; t < 15; ++t) {
+    processTick(m.get());
+    channelPanning.push_back(modulePlayer.channels[0].panning);
+    voicePanning.push_back(modulePlayer.channels[0].voice->panning);
+  }
+  EXPECT_EQ(channelPanning, (std::vector<int32_t>{246, 261, 276, 261, 246, 231, 0, 0, 0, -5, -10, -15, -10, -5, 0}));
+  EXPECT_EQ(voicePanning, (std::vector<int32_t>{246, 255, 255, 255, 246, 231, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(Engine, VolumeColumnPortamento) {
-  XmSong song = oneChannel(3, 3);
+  XmSong song = oneChannel(6, 3);
   cell(song, 0) = {49, 1, 0, 0, 0};
   cell(song, 1) = {53, 0, 0xF1, 0, 0};  // takes the new note at once, without a new attack
   cell(song, 2) = {49, 0, 0xF2, 0, 0};
+  cell(song, 3) = {53, 0, 0, 3, 1};     // 3xx sets a target it does not reach: 4352, 4 a tick
+  cell(song, 4) = {0, 0, 0xF2, 0, 0};   // the column slides on to it, 128 a tick
+  cell(song, 5) = {49, 0, 0xF0, 0, 0};  // F0 takes the note with an attack; the slide goes on as it was
   ModulePtr m = start(song);
-  EXPECT_EQ(joined(trace(m.get(), 9)),
+  std::vector<std::string> lines = trace(m.get(), 18);
+  EXPECT_EQ(joined({lines.begin() + 9, lines.end()}),
+            "o0 r3 t0 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r3 t1 per=4604 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r3 t2 per=4600 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r4 t0 per=4600 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r4 t1 per=4472 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r4 t2 per=4352 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
+            "o0 r5 t0 per=4608 vol=48 pan=128 env=64 fade=65536 v32 vv=95 start\n"
+            "o0 r5 t1 per=4480 vol=48 pan=128 env=64 fade=65536 v32 vv=95\n"
+            "o0 r5 t2 per=4352 vol=48 pan=128 env=64 fade=65536 v32 vv=95\n");
+  lines.resize(9);
+  EXPECT_EQ(joined(lines),
             "o0 r0 t0 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95 start\n"
             "o0 r0 t1 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
             "o0 r0 t2 per=4608 vol=48 pan=128 env=64 fade=65536 v0 vv=95\n"
@@ -314,6 +412,8 @@ TEST(Engine, FinePortamentoDownAndArpeggio) {
   EXPECT_NE(lines[6].find("per=4632"), std::string::npos) << lines[6];
   EXPECT_NE(lines[7].find("per=4888"), std::string::npos) << lines[7];  // the sum seen by the frequency: 4632 + 4 x 64
   EXPECT_NE(lines[8].find("per=5080"), std::string::npos) << lines[8];
+  lines = trace(m.get(), 1);  // the next row's tick 0 has no offset left over
+  EXPECT_NE(lines[0].find("o0 r0 t0 per=4620"), std::string::npos) << lines[0];
 
   XmSong amiga = oneChannel(1, 3, false);
   amiga.patterns[0].cells.clear();
@@ -362,9 +462,10 @@ TEST(Engine, WideAndPortableMixingGiveTheSameBits) {
   const int widths[] = {128, 256, 512};
   std::vector<float> rendered[3];
   for (int w = 0; w < 3; ++w) {
-    limitMixingWidth(widths[w]);
+    EXPECT_EQ(limitMixingWidth(widths[w]), processorMixingWidth(widths[w]));
     ModulePtr m = start(song);
     rendered[w] = renderFrames(m.get(), 44100);
+    EXPECT_EQ(widestMixingLoopRun(), processorMixingWidth(widths[w])) << "width " << widths[w];
   }
   setWideMixing(true);
   for (int w = 1; w < 3; ++w) {
@@ -433,9 +534,10 @@ TEST(Engine, MixerMatchesThePlainAlgorithmOnWholeSongs) {
       if (row % 5 == 2) x.effect = 0, x.parameter = 0x4C;
     }
   for (int width : {512, 256, 128}) {
-    limitMixingWidth(width);
+    EXPECT_EQ(limitMixingWidth(width), processorMixingWidth(width));
     ModulePtr m = start(song);
     EXPECT_EQ(compareWithReference(m.get(), 44100 * 3), "") << "width " << width;
+    EXPECT_EQ(widestMixingLoopRun(), processorMixingWidth(width)) << "width " << width;
 
     installModuleFileCallbacks();
     ModulePtr embedded(loadModule());
@@ -452,12 +554,13 @@ TEST(Engine, TheEmbeddedSongPlays) {
   const int widths[] = {128, 256, 512};
   std::vector<float> rendered[3];
   for (int w = 0; w < 3; ++w) {
-    limitMixingWidth(widths[w]);
+    EXPECT_EQ(limitMixingWidth(widths[w]), processorMixingWidth(widths[w]));
     installModuleFileCallbacks();
     ModulePtr m(loadModule());
     ASSERT_TRUE(m);
     resetPlayback(m.get());
     rendered[w] = renderFrames(m.get(), 44100 * 4);
+    EXPECT_EQ(widestMixingLoopRun(), processorMixingWidth(widths[w])) << "width " << widths[w];
   }
   setWideMixing(true);
   double energy = 0;

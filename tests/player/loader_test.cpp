@@ -224,6 +224,7 @@ TEST(Loader, NormalisesLoops) {
       {"loop past the end is cut", 1, false, 20, 15, 10, loopForward, 15, 5},
       {"loop starting past the end", 1, false, 20, 30, 10, loopNone, 0, 20},
       {"16-bit halves bytes to values", 1, true, 20, 6, 8, loopForward, 6, 8},
+      {"8-bit without data", 1, false, 0, 0, 0, loopNone, 0, 0},
   };
   for (const Case& c : cases) {
     XmSong song = baseSong();

@@ -7,6 +7,7 @@
 
 #include "player/mixer.h"
 #include "player/module_player.h"
+#include "tests/player/player_harness.h"
 #include "tests/player/reference_mixer.h"
 
 namespace {
@@ -296,7 +297,7 @@ TEST(Mixer, MatchesTheLiteralFrameArithmeticBitForBit) {
   };
   for (int width : {512, 256, 128})
   for (const Case& c : cases) {
-    limitMixingWidth(width);
+    ASSERT_EQ(limitMixingWidth(width), processorMixingWidth(width));
     resetVoices();
     Voice* v = steadyVoice(0, &s.sample, c.volume, c.panning);
     v->direction = c.direction;
@@ -318,6 +319,7 @@ TEST(Mixer, MatchesTheLiteralFrameArithmeticBitForBit) {
     }
     referenceFrames(&s.sample, before, c.frames, gainLeft, gainRight, stepLeft, stepRight, want.data());
     mixVoiceTable(v, 1, c.frames, got.data());
+    EXPECT_EQ(widestMixingLoopRun(), processorMixingWidth(width)) << "width " << width << " hz " << c.hz;
     for (int k = 0; k < 2 * c.frames; ++k)
       ASSERT_EQ(std::memcmp(&want[k], &got[k], sizeof(float)), 0)
           << "width " << width << " hz " << c.hz << " value " << k << ": " << want[k] << " vs " << got[k];
@@ -343,7 +345,7 @@ TEST(Mixer, RoundsTheProductBeforeTheSum) {
   TestSample s(values, loopForward, 0, 64);
   const float dstLeft = 0x1.b3113p+13f, dstRight = 100.0f;
   for (int width : {512, 256, 128}) {
-    limitMixingWidth(width);
+    ASSERT_EQ(limitMixingWidth(width), processorMixingWidth(width));
     resetVoices();
     Voice* v = steadyVoice(0, &s.sample, 116, 255);  // left volume 116, right 0
     v->step = 2 * one;  // every frame reads the same two values at the same fraction
@@ -352,6 +354,7 @@ TEST(Mixer, RoundsTheProductBeforeTheSum) {
     std::vector<float> out(2 * frames);
     for (int k = 0; k < frames; ++k) out[2 * k] = dstLeft, out[2 * k + 1] = dstRight;
     mixVoiceTable(v, 1, frames, out.data());
+    EXPECT_EQ(widestMixingLoopRun(), processorMixingWidth(width)) << "width " << width;
     for (int k = 0; k < frames; ++k) {
       ASSERT_EQ(out[2 * k], 0x1.6e54f4p-9f) << "width " << width << " frame " << k;
       ASSERT_EQ(out[2 * k + 1], dstRight) << "width " << width << " frame " << k;

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 #include "player/engine.h"
 #include "player/file_access.h"
@@ -54,4 +57,25 @@ std::vector<std::string> traceTicks(Module* song, int ticks, int channel) {
     lines.push_back(traceChannel(song, t, channel));
   }
   return lines;
+}
+
+int processorMixingWidth(int bits) {
+#if defined(__x86_64__)
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return 128;
+  const bool osSavesAvx = (c >> 27) & 1 && (c >> 28) & 1;  // OSXSAVE and AVX
+  if (!osSavesAvx) return 128;
+  unsigned xcr0Low, xcr0High;
+  __asm__("xgetbv" : "=a"(xcr0Low), "=d"(xcr0High) : "c"(0));
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return 128;
+  const bool avx2 = (b >> 5) & 1 && (xcr0Low & 0x6) == 0x6;  // the YMM state saved
+  // AVX-512 F, DQ, BW and VL, with the opmask and ZMM states saved.
+  const bool avx512 = avx2 && (b >> 16) & 1 && (b >> 17) & 1 && (b >> 30) & 1 && (b >> 31) & 1 &&
+                      (xcr0Low & 0xE6) == 0xE6;
+  if (bits >= 512 && avx512) return 512;
+  if (bits >= 256 && avx2) return 256;
+#else
+  (void)bits;
+#endif
+  return 128;
 }

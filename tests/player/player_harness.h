@@ -19,3 +19,6 @@ std::vector<float> renderFrames(Module* song, int32_t frames);
 std::string traceChannel(const Module* song, int tickIndex, int channel);
 // Runs ticks and returns the trace lines of one channel, one per tick.
 std::vector<std::string> traceTicks(Module* song, int ticks, int channel);
+// The widest mixing width this processor offers, at most bits (128, 256 or 512), found from its own
+// feature bits and the system's register support, independently of the mixer's check.
+int processorMixingWidth(int bits);

@@ -20,6 +20,30 @@ TestWindow testWindow = {false, false, false, false};
 
 void faultToStandardError(const char* text, const char* caption) { std::fprintf(stderr, "%s: %s\n", caption, text); }
 
+std::vector<GLuint> attachedShaders(GLuint program) {
+  static auto getAttached = reinterpret_cast<PFNGLGETATTACHEDSHADERSPROC>(platformGetGlProcAddress("glGetAttachedShaders"));
+  GLuint shaders[8] = {};
+  GLsizei count = 0;
+  getAttached(program, 8, &count, shaders);
+  return std::vector<GLuint>(shaders, shaders + count);
+}
+
+GLenum shaderKind(GLuint shader) {
+  GLint kind = 0;
+  glEntryPoints.glGetShaderiv(shader, GL_SHADER_TYPE, &kind);
+  return static_cast<GLenum>(kind);
+}
+
+std::string infoLogText(GLuint object, PFNGLGETSHADERIVPROC getLength, PFNGLGETSHADERINFOLOGPROC getLog) {
+  GLint length = 0;
+  getLength(object, GL_INFO_LOG_LENGTH, &length);
+  if (length <= 0) return "";
+  std::vector<char> text(static_cast<size_t>(length), '\0');
+  GLsizei written = 0;
+  getLog(object, length, &written, text.data());
+  return std::string(text.data(), static_cast<size_t>(written));
+}
+
 TestImage readBoundFramebuffer(int width, int height) {
   TestImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -119,6 +143,22 @@ void setUniform3f(GLuint program, const char* name, float x, float y, float z) {
   glEntryPoints.glUseProgram(program);
   glEntryPoints.glUniform3f(glEntryPoints.glGetUniformLocation(program, name), x, y, z);
   glEntryPoints.glUseProgram(0);
+}
+
+ProgramLogs driverLogs(GLuint program) {
+  ProgramLogs logs;
+  for (GLuint shader : attachedShaders(program)) {
+    const std::string log = infoLogText(shader, glEntryPoints.glGetShaderiv, glEntryPoints.glGetShaderInfoLog);
+    (shaderKind(shader) == GL_FRAGMENT_SHADER ? logs.fragment : logs.vertex) = log;
+  }
+  logs.program = infoLogText(program, glEntryPoints.glGetProgramiv, glEntryPoints.glGetProgramInfoLog);
+  return logs;
+}
+
+std::vector<GLenum> attachedShaderKinds(GLuint program) {
+  std::vector<GLenum> kinds;
+  for (GLuint shader : attachedShaders(program)) kinds.push_back(shaderKind(shader));
+  return kinds;
 }
 
 void setTestFrameState(int32_t elapsed, KickSync kick, bool quit, int32_t quitMs) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "gfx/gl_api.h"
@@ -61,6 +62,19 @@ void drawProgramOverTarget(const TestTarget& target, GLuint program, GLuint text
 // Sets a uniform of `program` by name (the program is used for the call, then program 0).
 void setUniform1f(GLuint program, const char* name, float value);
 void setUniform3f(GLuint program, const char* name, float x, float y, float z);
+
+// The driver's own texts for a built program, each "" when the driver reports none, read here
+// independently of the builder that wrote them out.
+struct ProgramLogs {
+  std::string fragment;
+  std::string vertex;
+  std::string program;
+};
+ProgramLogs driverLogs(GLuint program);
+
+// The kinds (GL_VERTEX_SHADER, GL_FRAGMENT_SHADER) of the shaders attached to `program`, in the
+// order the driver lists them, which is the order they were attached.
+std::vector<GLenum> attachedShaderKinds(GLuint program);
 
 // The frame state every pass reads: elapsedMs, the kick record and the quit request.
 void setTestFrameState(int32_t elapsed, KickSync kick, bool quit = false, int32_t quitMs = 0);

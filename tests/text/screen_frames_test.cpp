@@ -2,6 +2,7 @@
 // made of: positions, colours, timing of every phase.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -25,8 +26,10 @@ const Rgba tint{211, 239, 244, 255};
 const Rgba cursorOrange{255, 128, 0, 255};
 const Rgba red{255, 0, 0, 255};
 
+// A texel times the current colour, rounded to the nearest level as the texture stage does.
 Rgba modulate(Rgba texel, Rgba colour) {
-  return Rgba{texel.r * colour.r / 255, texel.g * colour.g / 255, texel.b * colour.b / 255, texel.a};
+  const auto times = [](int a, int b) { return (a * b + 127) / 255; };
+  return Rgba{times(texel.r, colour.r), times(texel.g, colour.g), times(texel.b, colour.b), texel.a};
 }
 
 Rgba over(Rgba source, Rgba destination) {
@@ -205,24 +208,40 @@ Rgba stripColour(const RasterPattern& pattern, int y) {
   for (int i = 0; i < pattern.count; ++i) {
     const RasterStrip& s = pattern.strips[i];
     if (y >= s.y && y < s.y + s.height) {
-      return Rgba{static_cast<int>(s.red * 255.0f + 0.5f), static_cast<int>(s.green * 255.0f + 0.5f),
-                  static_cast<int>(s.blue * 255.0f + 0.5f), 255};
+      // A channel lands on the nearest level, a tie on the even one.
+      const auto level = [](float channel) { return static_cast<int>(std::nearbyint(channel * 255.0f)); };
+      return Rgba{level(s.red), level(s.green), level(s.blue), 255};
     }
   }
   return Rgba{-100, -100, -100, 0};
 }
 
-TEST_F(ScreenFrames, StripsFlickerAroundTheWindowFromTheMusicStart) {
+// The desktop once every row is typed, composed layer by layer from the pictures: the strips of
+// `pattern` (the plain blue without one), the tinted shell window, the glyphs, the pointer at
+// rest and the cursor block resting at the start of row 18.
+Rgba restingDesktop(int x, int y, const RasterPattern* pattern) {
+  Rgba c = pattern ? stripColour(*pattern, y) : desktopBlue;
+  if (y >= 20 && y < 380) c = over(modulate(shellPicture().at(x, y - 20), tint), c);
+  const int row = (y - 47) / 16;
+  const int column = (x - 10) / 8;
+  if (x >= 10 && y >= 47 && row < 19 && column < static_cast<int>(std::strlen(bootTextLines[row]))) {
+    c = over(modulate(glyphTexel(bootTextLines[row][column], (x - 10) % 8, (y - 47) % 16), tint), c);
+  }
+  if (Rect{600, 240, 622, 262}.contains(x, y)) {
+    c = over(modulate(pointerPicture().at((x - 600) / 2, (y - 240) / 2), tint), c);
+  }
+  if (Rect{10, 335, 20, 353}.contains(x, y)) c = cursorOrange;
+  return c;
+}
+
+TEST_F(ScreenFrames, StripsFlickerBehindTheWindowFromTheMusicStart) {
   const Picture before = bootScreenFrame(13699);
-  expectArea(before, Rect{0, 0, 640, 20}, [](int, int) { return desktopBlue; });
-  expectArea(before, Rect{0, 380, 640, 480}, [](int, int) { return desktopBlue; });
+  expectArea(before, Rect{0, 0, 640, 480}, [](int x, int y) { return restingDesktop(x, y, nullptr); }, 0);
   for (int t : {13700, 14000, 20000}) {
     SCOPED_TRACE(t);
     const RasterPattern pattern = rasterPattern(t);
     const Picture frame = bootScreenFrame(t);
-    const auto strip = [&](int, int y) { return stripColour(pattern, y); };
-    expectArea(frame, Rect{0, 0, 640, 20}, strip);
-    expectArea(frame, Rect{0, 380, 640, 480}, strip);
+    expectArea(frame, Rect{0, 0, 640, 480}, [&](int x, int y) { return restingDesktop(x, y, &pattern); }, 0);
   }
 }
 
