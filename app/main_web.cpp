@@ -22,8 +22,8 @@ void composeTestFrame(const WebTestFrame& frame) {
   kickSync = KickSync{frame.kickMs, static_cast<uint32_t>(frame.neonIndex)};
   quitRequested = frame.quit && frame.atMs >= frame.quitMs;
   quitRequestMs = quitRequested ? frame.quitMs : 0;
-  composeFrameAt(frame.atMs);
-  webPublishFrame();
+  // Past the quit time the program has ended and draws nothing, so there is no frame to hand on.
+  if (composeFrameAt(frame.atMs)) webPublishFrame();
 }
 }  // namespace
 

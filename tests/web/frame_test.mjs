@@ -6,13 +6,15 @@
 //
 // The tolerance: every pixel of the web frame must find, in each colour channel, a native pixel
 // no more than 2 pixels away whose value is within 10 % of full scale (26 of 255), except for at
-// most 0.5 % of the frame (1,536 pixels). The two rasterisers (SwiftShader in Chromium, llvmpipe
-// natively) disagree in three ways, all measured on the moments below: the CRT's colour fringes
-// shift each channel sideways by an amount drawn from a sine-based hash whose last digits differ
-// between the two math libraries (up to about 3 pixels), nearest-texel edges of the fonts and
-// images land a pixel apart, and the CRT's grain differs by up to 4 %. The worst moment measured
-// leaves 1,003 pixels outside; a frame one 60 Hz frame late leaves 5,000 or more at the moving
-// moments, and a missing pass, kick or flash tens of thousands.
+// most 1 % of the frame (3,072 pixels). The two rasterisers (SwiftShader in Chromium, llvmpipe
+// natively) disagree in three ways: the CRT's colour fringes shift each channel sideways by an
+// amount drawn from a sine-based hash whose last digits differ between the two math libraries (up
+// to about 3 pixels), nearest-texel edges of the fonts and images land a pixel apart, and the
+// CRT's grain differs by up to 4 %. Measured at 28 moments across the show, the worst left 2,056
+// pixels outside (a kick's wide fringes over the boot screen's text), the moments below at most
+// 1,055. Plausible faults leave far more: the frame one 60 Hz frame late 11,000 or more at the
+// moments that move fast, the kick left out 17,000 or more, the logo's flash 51,000, the wall's
+// colour material 22,000, one colour per vertex block instead of per strip 206,000.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -23,7 +25,7 @@ import { check, fail, openBrowser, serve } from './browser.mjs';
 const [serveWeb, site, demoCapture] = process.argv.slice(2);
 const searchRadius = 2;
 const channelTolerance = 26;
-const allowedOutliers = 1536;
+const allowedOutliers = 3072;
 
 // Between them every pass and every piece of the web layer's GL: the image fade, typed text and
 // the pointer, strips with one colour per strip, the lit wall mid-turn, the logo's kick flash, the
