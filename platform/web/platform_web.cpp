@@ -32,7 +32,8 @@ struct WebPlatform {
 WebPlatform webPlatform = {};
 
 void pushEvent(WebEvent event) {
-  // A full queue drops quit requests only: each one would merely restamp the same request.
+  // A full queue holds key repeats of Escape: a further request would only restamp the quit time,
+  // so it is dropped, and the quit message takes the place of the newest request.
   if (webPlatform.eventCount == eventCapacity) {
     if (event.kind == WebEventKind::quitRequest) return;
     --webPlatform.eventCount;
