@@ -1,9 +1,9 @@
 #include "assets/texts.h"
 
 const char* const bootTextLines[bootTextLineCount] = {
-    // 0x7F is the small font's copyright sign.
-    "Copyright \x7f"
-    "1987 Team Talvera, Inc.",
+    // 0x7F is the small font's copyright sign; the literal is split so the escape ends before 1987,
+    // and bracketed to show the split is meant.
+    ("Copyright \x7f" "1987 Team Talvera, Inc."),
     "All rights reserved.",
     "Release 1.3",
     "",

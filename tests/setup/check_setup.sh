@@ -29,6 +29,10 @@ fakes=$scratch/fakes
 mkdir -p "$fakes/bin"
 cat >"$fakes/bin/dpkg-query" <<'EOF'
 #!/usr/bin/env bash
+case "$*" in
+  # The list of what installed packages provide: "ii |a, b" lines from $FAKES/provides.
+  *Provides*) cat "$FAKES/provides" 2>/dev/null; exit 0 ;;
+esac
 grep -qxF -- "${@: -1}" "$FAKES/installed" && printf 'install ok installed'
 EOF
 cat >"$fakes/bin/dpkg" <<'EOF'
@@ -52,7 +56,8 @@ chmod +x "$fakes/bin/"*
 cases=(
   "scripts/run||run"
   "scripts/build-windows||run windows"
-  "scripts/test||run test windows capture"
+  "scripts/test||run test windows capture web"
+  "scripts/build-web||run web"
   "scripts/capture show.mp4||run capture"
   "scripts/package||run windows"
   "scripts/setup run test|run|test"
@@ -83,6 +88,14 @@ for case in "${cases[@]}"; do
   [ "$adds_i386" = "$([[ " $want " == *" windows "* ]] && echo yes || echo no)" ] ||
     fail "$command: adding the i386 architecture: $adds_i386"
 done
+
+# A package that an installed one provides is there already: npm inside a Node.js build.
+: >"$fakes/log"
+{ list run; list web; } | grep -vx npm >"$fakes/installed"
+echo "ii |nodejs-doc, npm (= 10.9.0)" >"$fakes/provides"
+(cd "$root" && FAKES=$fakes PATH="$fakes/bin:$PATH" scripts/setup run web >/dev/null 2>>"$fakes/log") || true
+[ ! -s "$fakes/log" ] || fail "setup run web with npm provided by Node.js printed or ran:" "$(cat "$fakes/log")"
+rm -f "$fakes/provides"
 
 # The default configuration builds the program and the libraries in it, nothing else.
 cmake --preset release -B "$scratch/release" >/dev/null

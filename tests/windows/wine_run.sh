@@ -191,8 +191,18 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/
 wineserver -w
 wine "$probe" hold >/dev/null 2>&1 &
 holderPid=$!
-desktopWindow=$(waitWindowOfClass '^Default - Wine desktop$' explorer.exe 60) || fail "no virtual desktop"
-desktopSize() { clientSize "$desktopWindow"; }
+waitWindowOfClass '^Default - Wine desktop$' explorer.exe 60 >/dev/null || fail "no virtual desktop"
+# Wine may replace the desktop's X window when the mode changes, so it is looked up at each reading.
+desktopSize() {
+  local id size
+  for _ in 1 2 3 4 5; do
+    id=$(waitWindowOfClass '^Default - Wine desktop$' explorer.exe 10) || break
+    size=$(clientSize "$id" 2>/dev/null)
+    [[ $size =~ ^[0-9]+x[0-9]+$ ]] && { echo "$size"; return; }
+    sleep 0.2
+  done
+  echo "missing"
+}
 [ "$(desktopSize)" = "1024x768" ] || fail "the virtual desktop is $(desktopSize), not 1024x768"
 WINEDEBUG=+msgbox,+cursor wine "$exe" >"$work/desktop.stdout" 2>"$log" &
 demoPid=$!

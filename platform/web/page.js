@@ -1,0 +1,133 @@
+// The page around the show: the start question, the audio context its answer unlocks, the offer to
+// play again, message boxes, and the test hook (?at=MS[&kick=MS&neon=N][&quit=MS]) that has the
+// program compose one frame at a fixed show time instead of running the show.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const loading = document.getElementById('loading');
+  const start = document.getElementById('start');
+  const again = document.getElementById('again');
+  const message = document.getElementById('message');
+
+  const params = new URLSearchParams(location.search);
+  function whole(name, fallback) {
+    const value = params.get(name);
+    return value === null ? fallback : parseInt(value, 10);
+  }
+  const testFrame = params.has('at')
+    ? { at: whole('at', 0), kick: whole('kick', 0), neon: whole('neon', 0), quit: whole('quit', null) }
+    : null;
+
+  function showMessage(caption, text) {
+    console.error(caption + ': ' + text);
+    document.getElementById('message-caption').textContent = caption;
+    document.getElementById('message-text').textContent = text;
+    message.hidden = false;
+  }
+
+  // Without isolation the browser shares no memory with the program's mixing thread, and the
+  // program cannot start.
+  if (!window.crossOriginIsolated) {
+    loading.hidden = true;
+    showMessage('Error', 'This page must be served with the headers "Cross-Origin-Opener-Policy: same-origin" ' +
+                'and "Cross-Origin-Embedder-Policy: require-corp".');
+  }
+
+  // Made in the gesture that answers the question, so the browser lets it play; the worklet module
+  // is loaded before the program starts, so the audio device can open at once when the music is due.
+  function startAudio() {
+    let context;
+    try {
+      context = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
+    } catch (error) {
+      console.warn('audio: ' + error);
+      return Promise.resolve();
+    }
+    const audio = { context, processorLoaded: false, node: null, latencyTimer: 0 };
+    Module.webAudio = audio;
+    context.resume();
+    return context.audioWorklet.addModule('audio_device_web_processor.js').then(
+      () => { audio.processorLoaded = true; },
+      (error) => console.warn('audio: ' + error));
+  }
+
+  // Escape never reaches a fullscreen page unless the keyboard is locked; where it cannot be,
+  // leaving fullscreen ends the show instead.
+  function enterFullscreen() {
+    return canvas.requestFullscreen().then(() => {
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
+      return true;
+    }, () => false);
+  }
+
+  let answered = false;
+  function answer(fullscreen) {
+    if (answered) return;
+    answered = true;
+    start.hidden = true;
+    Module.webPage.answer = fullscreen;
+    const ready = [startAudio()];
+    if (fullscreen) ready.push(enterFullscreen());
+    Promise.all(ready).then(() => Module.callMain([]));
+  }
+
+  document.getElementById('yes').addEventListener('click', () => answer(true));
+  document.getElementById('no').addEventListener('click', () => answer(false));
+  document.getElementById('play-again').addEventListener('click', () => location.reload());
+  document.getElementById('message-ok').addEventListener('click', () => { message.hidden = true; });
+  // As in the desktop question: Enter answers Yes, Escape No (and Y and N as their buttons say).
+  document.addEventListener('keydown', (event) => {
+    if (start.hidden) return;
+    const key = event.key.toLowerCase();
+    if (key === 'enter' || key === 'y') {
+      answer(true);
+    } else if (key === 'escape' || key === 'n') {
+      answer(false);
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+  // Escape does not count as a gesture that may start sound; the next one that does starts it.
+  for (const type of ['pointerdown', 'keydown']) {
+    document.addEventListener(type, () => {
+      const audio = Module.webAudio;
+      if (audio && audio.context.state === 'suspended') audio.context.resume();
+    });
+  }
+
+  window.Module = {
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized() {
+      loading.hidden = true;
+      if (testFrame) {
+        Module.callMain([]);
+        return;
+      }
+      start.hidden = false;
+      document.getElementById('yes').focus();
+    },
+    webAudio: null,
+    // What the platform layer asks of the page and tells it (platform_web.cpp).
+    webPage: {
+      answer: false,
+      testFrame,
+      showCanvas() { canvas.style.visibility = 'visible'; },
+      showMessage,
+      showEnded() {
+        canvas.style.visibility = 'hidden';
+        if (Module.webAudio) Module.webAudio.context.suspend();
+        again.hidden = false;
+        document.getElementById('play-again').focus();
+      },
+      // RGBA rows, bottom row first as GL reads them.
+      frameComposed(width, height, pixels) {
+        window.composedFrame = { width, height, pixels };
+        document.documentElement.dataset.frame = 'composed';
+      },
+    },
+  };
+})();
