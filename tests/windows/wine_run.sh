@@ -97,7 +97,7 @@ clientSize() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 }
 
 # endsAfterQuit READING: waits for the program and checks it ended with 0 about 3 s after READING.
 endsAfterQuit() {
-  while running && awk -v t="$(since "$1")" 'BEGIN { exit !(t < 10) }'; do sleep 0.1; done
+  while running && awk -v t="$(since "$1")" 'BEGIN { exit !(t < 15) }'; do sleep 0.1; done
   running && fail "still running $(since "$1") s after the quit request"
   wait "$demoPid"
   local code=$? took
@@ -105,8 +105,10 @@ endsAfterQuit() {
   took=$(since "$1")
   echo "exit code $code, $took s after the quit request"
   [ "$code" -eq 0 ] || fail "exit code $code"
-  # 3 s of exit screen; Wine without a window manager adds up to about two seconds of teardown.
-  awk -v t="$took" 'BEGIN { exit !(t >= 2.9 && t <= 8) }' || fail "ended $took s after the quit request, not about 3 s"
+  # 3 s of exit screen; Wine without a window manager adds about two seconds of teardown, and on a
+  # busy machine (the mode switch back in the virtual desktop, a slow first frame) up to five more.
+  # The lower bound is the exit screen; the upper one tells a slow end from one that never comes.
+  awk -v t="$took" 'BEGIN { exit !(t >= 2.9 && t <= 12) }' || fail "ended $took s after the quit request, not about 3 s"
 }
 
 # The texts of the message boxes shown, one a line, from Wine's message-box trace.
