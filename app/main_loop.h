@@ -2,10 +2,9 @@
 // The portable main loop: events, music start and release, kick detection, frame and swap.
 #include <cstdint>
 
-struct Module;
+#include "scenes/demo_state.h"
 
-// Show time at which the main loop starts the song.
-constexpr int32_t musicStartMs = 13700;
+struct Module;
 
 struct MainLoopState {
   Module* song;          // null once freed, or when the song could not be loaded

@@ -22,7 +22,6 @@ constexpr int bootRowStartMs[bootRows] = {7200, 7280, 7360, 7440, 8700, 8780, 88
 constexpr int textBlockX = 10;
 constexpr int textBlockY = 47;
 constexpr int desktopMs = 7000;
-constexpr int musicStartMs = 13700;
 
 void setTint() { glColor4f(211.0f / 255.0f, 239.0f / 255.0f, 244.0f / 255.0f, 1.0f); }
 

@@ -3,6 +3,9 @@
 // Written only on the main thread (frame composer, quit request, main loop).
 #include <cstdint>
 
+// Show time at which the song starts: the main loop starts it, the boot screen's strips begin.
+constexpr int32_t musicStartMs = 13700;
+
 // Milliseconds from the end of graphics start-up to this frame's clock sample.
 extern int32_t elapsedMs;
 // Set by every Escape key-down and window close, each time with a fresh clock reading.
