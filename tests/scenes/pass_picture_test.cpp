@@ -90,22 +90,27 @@ TEST_F(PassPictures, CubeViewIsTheCubeProgramOverTheWholeTarget) {
   }
 }
 
-TEST_F(PassPictures, MainSceneBandShowsTheCubeInsetUprightAtTheLowerRight) {
+TEST_F(PassPictures, MainSceneShowsTheCubeInsetUprightAtTheLowerRightInsideTheLetterbox) {
   // Page boundaries of the greetings, where every letter is at alpha 0: one while the envelopes
-  // of a kick 400 ms before are still falling, one long after. The title is long gone; the band
-  // between the letterbox fades holds only the backdrop, logo, glow, glint bar and the inset,
-  // which shows a cube view drawn here.
+  // of a kick 400 ms before are still falling, one at the peak of a kick 60 ms before (the logo
+  // flashes half a step of white, the backdrop zooms), one long after. The title is long gone;
+  // the frame holds only the backdrop, logo, glow, glint bar, the inset, which shows a cube view
+  // drawn here, and the letterbox with its finished sweep lines.
   const double swingEnd = smoothRamp(56080.0f, 56270.0f, 56200.0f);
+  const double swingBack = smoothRamp(56180.0f, 56260.0f, 56200.0f);
   const CubeCase cases[] = {
       {56200, {55800, 1},
        cubeInputs(56200, static_cast<float>(0.25 - 0.25 * swingEnd),
                   static_cast<float>(1.0 - smoothRamp(55860.0f, 56800.0f, 56200.0f)), 0.0f, blue)},
+      {56200, {56140, 0},
+       cubeInputs(56200, static_cast<float>(1.0 - 1.5 * swingBack), smoothRamp(56140.0f, 56200.0f, 56200.0f),
+                  0.0f, pink)},
       {76200, {70000, 2}, cubeInputs(76200, 0.0f, 0.0f, 0.0f, green)},
   };
   static const TestTarget cubeView = createCubeViewTestTarget();
   static const TestTarget reference = createTestTarget(640, 480);
   for (const CubeCase& c : cases) {
-    SCOPED_TRACE(c.t);
+    SCOPED_TRACE(testing::Message() << c.t << " ms, kick at " << c.kick.lastKickMs);
     composeAt(c.t, c.kick);
     const TestImage scene = readTexture(demoResources.mainSceneTexture, 640, 480);
     const float glow = static_cast<float>(0.82 * (std::sin(0.005 * c.t) + 1.0) / 2.0);
@@ -113,7 +118,7 @@ TEST_F(PassPictures, MainSceneBandShowsTheCubeInsetUprightAtTheLowerRight) {
                                     static_cast<float>(0.5 * kickPulse(420)), glow};
     drawReferenceCubeView(cubeView, c.cube);
     drawReferenceRestingMainScene(reference, inputs, cubeView.texture);
-    EXPECT_EQ(differingPixels(scene, readTestTarget(reference), {0, 68, 640, 414}), 0);
+    EXPECT_EQ(differingPixels(scene, readTestTarget(reference), {0, 0, 640, 480}), 0);
   }
 }
 

@@ -252,5 +252,37 @@ void drawReferenceRestingMainScene(const TestTarget& target, const MainSceneInpu
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glEntryPoints.glUseProgram(demoResources.fxaaProgram);
   screenQuad(250.0f, 190.0f);
+  glEntryPoints.glUseProgram(0);
+
+  // Letterbox: 6-row fades to black at the inner edges of the band, opaque black above row 61
+  // and from row 420, then the finished sweep lines as one-row quads on rows 60 and 420.
+  glDisable(GL_TEXTURE_2D);
+  glLoadIdentity();
+  const auto fade = [](float top, float topAlpha, float bottomAlpha) {
+    glBegin(GL_QUADS);
+    glColor4f(0.0f, 0.0f, 0.0f, topAlpha);
+    glVertex2f(0.0f, top);
+    glVertex2f(640.0f, top);
+    glColor4f(0.0f, 0.0f, 0.0f, bottomAlpha);
+    glVertex2f(640.0f, top + 6.0f);
+    glVertex2f(0.0f, top + 6.0f);
+    glEnd();
+  };
+  const auto bar = [](float top, float bottom) {
+    glBegin(GL_QUADS);
+    glVertex2f(0.0f, top);
+    glVertex2f(640.0f, top);
+    glVertex2f(640.0f, bottom);
+    glVertex2f(0.0f, bottom);
+    glEnd();
+  };
+  fade(61.0f, 1.0f, 0.0f);
+  glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+  bar(0.0f, 61.0f);
+  bar(420.0f, 480.0f);
+  fade(414.0f, 0.0f, 1.0f);
+  glColor4f(119.0f / 255.0f, 135.0f / 255.0f, 129.0f / 255.0f, 1.0f);
+  bar(60.0f, 61.0f);
+  bar(420.0f, 421.0f);
   endReference();
 }

@@ -23,10 +23,10 @@ void drawReferenceCubeView(const TestTarget& target, const CubeInputs& inputs);
 void drawReferenceWall(const TestTarget& target, int32_t t, const int32_t delays[25], GLuint front,
                        GLuint back);
 
-// The band of the main scene between its letterbox fades once the logo and the glint bar have come
-// to rest (from 38,701 ms), at a moment when no title or greeting letter shows: the backdrop, the
-// logo with its kick flash and glow, the glint bar and `cubeView` through the anti-aliasing
-// program at x 390-640, y 230-420, all blended over opaque black.
+// The main scene once the logo and the glint bar have come to rest (from 38,701 ms), at a moment
+// when no title or greeting letter shows: the backdrop, the logo with its kick flash and glow, the
+// glint bar and `cubeView` through the anti-aliasing program at x 390-640, y 230-420, all blended
+// over opaque black, then the letterbox and the finished sweep lines.
 struct MainSceneInputs {
   int32_t t;
   float backgroundKick;  // the background program's kick

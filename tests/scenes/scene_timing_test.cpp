@@ -163,6 +163,8 @@ TEST(MainSceneTiming, LogoGlintAndTitle) {
   EXPECT_EQ(glintTop(0), -69.0f);
   EXPECT_EQ(glintTop(35700), -69.0f);
   EXPECT_EQ(glintTop(38701), 269.0f);
+  // Halfway through each slide or fade the ramp is (1 - cos(3.145 / 2)) / 2 = 0.5008518.
+  EXPECT_NEAR(glintTop(37200), 269.0 - 338.0 * (1.0 - 0.5008518), 1e-3);
   EXPECT_EQ(glowAlpha(29000), 0.0);
   // The glow follows sin(0.005 t): highest near t = 100 pi + k 400 pi, scaled by the logo's alpha.
   EXPECT_NEAR(glowAlpha(31730), 0.82, 1e-3);
@@ -177,6 +179,8 @@ TEST(MainSceneTiming, LogoGlintAndTitle) {
       {25700, 0.8f * 0.99999714f},
   };
   for (const Case& c : title) EXPECT_EQ(titleAlpha(c.t), c.expected) << c.t;
+  EXPECT_NEAR(titleAlpha(25200), 0.8 * 0.5008518, 1e-6);
+  EXPECT_NEAR(titleAlpha(28200), 0.8 * (1.0 - 0.5008518), 1e-6);
 }
 
 TEST(MainSceneTiming, SweepLinesTruncateTowardZero) {
