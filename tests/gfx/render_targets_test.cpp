@@ -5,18 +5,6 @@
 #include "platform/platform.h"
 #include "tests/support/gl_test_support.h"
 
-namespace {
-GLint attachmentParameter(GLuint framebuffer, GLenum attachment, GLenum name) {
-  auto query = reinterpret_cast<PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC>(
-      platformGetGlProcAddress("glGetFramebufferAttachmentParameteriv"));
-  GLint value = -1;
-  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  query(GL_FRAMEBUFFER, attachment, name, &value);
-  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return value;
-}
-}  // namespace
-
 TEST_F(GlTest, RenderTexturesAreLinearClampedAndSized) {
   struct Case {
     const char* name;
@@ -50,21 +38,24 @@ TEST_F(GlTest, RenderTexturesAreLinearClampedAndSized) {
 
 TEST_F(GlTest, FlatTargetStartsOnTheCubeViewAndWallTargetHasDepth) {
   const DemoResources& r = demoResources;
-  EXPECT_EQ(attachmentParameter(r.flatTarget, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+  EXPECT_EQ(framebufferAttachmentParameter(r.flatTarget, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
             static_cast<GLint>(r.cubeViewTexture));
-  EXPECT_EQ(attachmentParameter(r.flatTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE), GL_NONE);
-  EXPECT_EQ(attachmentParameter(r.wallTarget, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+  EXPECT_EQ(framebufferAttachmentParameter(r.flatTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE),
+            GL_NONE);
+  EXPECT_EQ(framebufferAttachmentParameter(r.wallTarget, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
             static_cast<GLint>(r.wallTexture));
-  EXPECT_EQ(attachmentParameter(r.wallTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE),
+  EXPECT_EQ(framebufferAttachmentParameter(r.wallTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE),
             GL_RENDERBUFFER);
-  EXPECT_GE(attachmentParameter(r.wallTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE), 16);
+  EXPECT_GE(framebufferAttachmentParameter(r.wallTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE),
+            16);
   // The unsized format, so the driver gives the wall its best depth rather than a fixed 16 bits.
   auto renderbufferParameter = reinterpret_cast<PFNGLGETRENDERBUFFERPARAMETERIVPROC>(
       platformGetGlProcAddress("glGetRenderbufferParameteriv"));
   GLint depthFormat = 0;
   glEntryPoints.glBindRenderbuffer(
       GL_RENDERBUFFER,
-      static_cast<GLuint>(attachmentParameter(r.wallTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)));
+      static_cast<GLuint>(
+          framebufferAttachmentParameter(r.wallTarget, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)));
   renderbufferParameter(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &depthFormat);
   EXPECT_EQ(depthFormat, GL_DEPTH_COMPONENT);
 

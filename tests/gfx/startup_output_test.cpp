@@ -85,6 +85,9 @@ TEST(GraphicsStartup, FillsEveryResourceAndLeavesTheFirstFrameState) {
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  // The programs' warm-up draws the CRT with multisampling off, as the main scene leaves it; the
+  // first frame expects it on again.
+  EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
   glGetIntegerv(GL_FRONT_FACE, &value);
   EXPECT_EQ(value, GL_CCW);
   glGetIntegerv(GL_CULL_FACE_MODE, &value);
@@ -107,6 +110,15 @@ TEST(GraphicsStartup, FillsEveryResourceAndLeavesTheFirstFrameState) {
   glGetIntegerv(GL_VIEWPORT, viewport);
   EXPECT_EQ(viewport[2], 640);
   EXPECT_EQ(viewport[3], 480);
+  // Both matrices back to identity after the warm-up's 2D views, the model-view one current.
+  glGetIntegerv(GL_MATRIX_MODE, &value);
+  EXPECT_EQ(value, GL_MODELVIEW);
+  const GLfloat identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (GLenum matrix : {GL_PROJECTION_MATRIX, GL_MODELVIEW_MATRIX}) {
+    GLfloat m[16];
+    glGetFloatv(matrix, m);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], identity[i]) << "matrix " << matrix << ", element " << i;
+  }
 
   int32_t delays[25];
   fillWallColumnDelays(delays);

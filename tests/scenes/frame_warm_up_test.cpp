@@ -88,6 +88,11 @@ TEST_F(FrameWarmUp, PutsBackEverythingItsFramesTouched) {
   EXPECT_EQ(drawn, nextRandomAfterStartUp());
   // Demo time 0 moves to the end of the warm-up.
   EXPECT_GT(frameClock.origin, clockOrigin);
+  // The flat target holds the cube view again, as start-up left it, whatever the last pass of the
+  // warm-up frames attached.
+  EXPECT_EQ(framebufferAttachmentParameter(demoResources.flatTarget, GL_COLOR_ATTACHMENT0,
+                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME),
+            static_cast<GLint>(demoResources.cubeViewTexture));
 }
 
 TEST_F(FrameWarmUp, LeavesTheShowsFramesUnchanged) {

@@ -207,3 +207,13 @@ TestImage readWindow() {
   glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   return image;
 }
+
+GLint framebufferAttachmentParameter(GLuint framebuffer, GLenum attachment, GLenum name) {
+  auto query = reinterpret_cast<PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC>(
+      platformGetGlProcAddress("glGetFramebufferAttachmentParameteriv"));
+  GLint value = -1;
+  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  query(GL_FRAMEBUFFER, attachment, name, &value);
+  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return value;
+}

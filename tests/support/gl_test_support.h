@@ -76,6 +76,10 @@ ProgramLogs driverLogs(GLuint program);
 // order the driver lists them, which is the order they were attached.
 std::vector<GLenum> attachedShaderKinds(GLuint program);
 
+// A parameter of one attachment of `framebuffer` (glGetFramebufferAttachmentParameteriv), which is
+// bound for the query; framebuffer 0 is bound after.
+GLint framebufferAttachmentParameter(GLuint framebuffer, GLenum attachment, GLenum name);
+
 // The frame state every pass reads: elapsedMs, the kick record and the quit request.
 void setTestFrameState(int32_t elapsed, KickSync kick, bool quit = false, int32_t quitMs = 0);
 
