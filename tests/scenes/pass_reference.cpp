@@ -268,21 +268,12 @@ void drawReferenceRestingMainScene(const TestTarget& target, const MainSceneInpu
     glVertex2f(0.0f, top + 6.0f);
     glEnd();
   };
-  const auto bar = [](float top, float bottom) {
-    glBegin(GL_QUADS);
-    glVertex2f(0.0f, top);
-    glVertex2f(640.0f, top);
-    glVertex2f(640.0f, bottom);
-    glVertex2f(0.0f, bottom);
-    glEnd();
-  };
   fade(61.0f, 1.0f, 0.0f);
-  glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-  bar(0.0f, 61.0f);
-  bar(420.0f, 480.0f);
+  drawTestQuad(0, 0, 0.0f, 0.0f, 640.0f, 61.0f, 0.0f, 0.0f, 0.0f);
+  drawTestQuad(0, 0, 0.0f, 420.0f, 640.0f, 480.0f, 0.0f, 0.0f, 0.0f);
   fade(414.0f, 0.0f, 1.0f);
-  glColor4f(119.0f / 255.0f, 135.0f / 255.0f, 129.0f / 255.0f, 1.0f);
-  bar(60.0f, 61.0f);
-  bar(420.0f, 421.0f);
+  const float line[3] = {119.0f / 255.0f, 135.0f / 255.0f, 129.0f / 255.0f};
+  drawTestQuad(0, 0, 0.0f, 60.0f, 640.0f, 61.0f, line[0], line[1], line[2]);
+  drawTestQuad(0, 0, 0.0f, 420.0f, 640.0f, 421.0f, line[0], line[1], line[2]);
   endReference();
 }
