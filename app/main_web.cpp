@@ -2,6 +2,7 @@
 // browser's animation frames then drive the loop one iteration at a time.
 #include "app/main_loop.h"
 #include "platform/web/web_shell.h"
+#include "player/audio_device_web.h"
 #include "player/player.h"
 #include "scenes/compose_frame.h"
 #include "scenes/demo_state.h"
@@ -11,6 +12,7 @@ MainLoopState loop = initialMainLoopState(nullptr);
 
 bool showFrame() {
   int exitCode = 0;
+  webMixAhead();
   if (stepDemo(loop, &exitCode)) return true;
   finishDemo(loop);
   return false;
@@ -27,8 +29,10 @@ void composeTestFrame(const WebTestFrame& frame) {
 }
 }  // namespace
 
-// Where the song is being heard, for the page's tests: 0 before the music starts.
+// Where the song is being heard and the show time of the last frame, for the page's tests: the song
+// is at 0 before the music starts.
 extern "C" __attribute__((used, visibility("default"))) int webHeardSongMs() { return getModuleTimeMs(loop.song); }
+extern "C" __attribute__((used, visibility("default"))) int webShowMs() { return elapsedMs; }
 
 int main() {
   int exitCode = 0;

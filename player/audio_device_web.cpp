@@ -1,94 +1,138 @@
 // The browser's audio device: Web Audio at 44,100 Hz, with an audio worklet
-// (audio_device_web_processor.js) that reads the player's looping ring straight from the module's
-// shared memory. The heard position comes from the audio clock: the context's frame count less its
-// output latency, so the kicks follow what the listener hears, not what was handed on.
-#include <emscripten.h>
+// (audio_device_web_processor.js) that plays its own copy of the player's looping ring. The page
+// shares no memory with the worklet, so the player mixes on the page's own thread - before every
+// frame, and on a timer so that the sound goes on when the browser stops giving frames - and each
+// block it mixes is handed to the worklet by message. The ring holds two seconds, so a block arrives
+// long before the worklet comes round to it again. The heard position is the worklet's count of
+// frames played (the context's clock since its first one) less the output latency, so the kicks
+// follow what the listener hears, not what was handed on.
+#include "player/audio_device_web.h"
 
-#include <atomic>
-#include <cstddef>
+#include <emscripten.h>
+#include <emscripten/eventloop.h>
+
 #include <cstdint>
 
 #include "player/audio_device.h"
+#include "player/module_player.h"
+#include "player/output.h"
 
 namespace {
-// Shared with the worklet, which reads and writes it as 32-bit words in this order.
-struct WebAudioShared {
-  std::atomic<int32_t> lock;           // 1 while the worklet copies from the ring, or start or reset change it
-  std::atomic<int32_t> ringAddress;    // 0: nothing to play
-  std::atomic<int32_t> ringBytes;
-  std::atomic<int32_t> generation;     // a new value: the worklet starts the ring from its beginning
-  std::atomic<uint32_t> heardBytes;    // ring bytes heard since the start; wraps at 2^32
-  std::atomic<int32_t> latencyFrames;  // frames the output is heard after the context renders them
+// A hidden page gets a timer call about once a second at most, well within the ring's two seconds.
+constexpr double mixIntervalMs = 20.0;
+
+struct WebAudio {
+  const int16_t* ring;  // the player's ring; null when nothing plays
+  long mixTimer;
 };
-static_assert(offsetof(WebAudioShared, latencyFrames) == 5 * sizeof(int32_t), "the worklet's word layout");
-
-WebAudioShared webAudioShared;
-
-// The worklet never waits for the lock (it plays silence instead), so this wait is at most one
-// 128-frame copy long.
-void lockWorklet() {
-  while (webAudioShared.lock.exchange(1, std::memory_order_acquire) != 0) {
-  }
-}
-void unlockWorklet() { webAudioShared.lock.store(0, std::memory_order_release); }
+WebAudio webAudio = {};
 
 // clang-format off
 // The page made the context, resumed it on the user's answer and loaded the worklet's module.
-EM_JS(int, webAudioOpen, (void* shared), {
+EM_JS(int, webAudioOpen, (), {
   var audio = Module.webAudio;
   if (!audio || !audio.processorLoaded || audio.context.sampleRate != 44100) return 0;
   try {
     audio.node = new AudioWorkletNode(audio.context, 'ring-player', {
-      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
-      processorOptions: {memory: wasmMemory.buffer, shared: shared}
+      numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]
     });
   } catch (error) {
     console.warn('audio: ' + error);
     return 0;
   }
-  audio.node.connect(audio.context.destination);
-  // The latency can change with the output device; the worklet reads the latest value.
-  var words = new Int32Array(wasmMemory.buffer, shared, 6);
-  var measure = function() {
-    var seconds = (audio.context.baseLatency || 0) + (audio.context.outputLatency || 0);
-    Atomics.store(words, 5, Math.round(seconds * audio.context.sampleRate));
+  audio.starts = 0;
+  audio.startFrame = null;
+  audio.heardFrames = 0;
+  audio.lateBlocks = 0;
+  audio.blocksHandedOn = 0;
+  // The worklet names the context frame it began the ring on, and counts blocks it had to play
+  // again because no new ones had come (the page's thread held up for longer than the ring).
+  audio.node.port.onmessage = function(event) {
+    var message = event.data;
+    if (message.started === audio.starts) audio.startFrame = message.frame;
+    if (message.lateBlocks !== undefined) audio.lateBlocks = message.lateBlocks;
   };
-  measure();
-  audio.latencyTimer = setInterval(measure, 250);
+  audio.node.connect(audio.context.destination);
   return 1;
+});
+EM_JS(void, webAudioStart, (const int16_t* ring, int frames, int blockFrames), {
+  var audio = Module.webAudio;
+  audio.starts += 1;
+  audio.startFrame = null;
+  audio.heardFrames = 0;
+  var samples = HEAP16.slice(ring >> 1, (ring >> 1) + 2 * frames);
+  audio.node.port.postMessage({start: audio.starts, samples: samples, blockFrames: blockFrames}, [samples.buffer]);
+});
+// Frames heard since the start: the context's frame count (its clock is kept in whole frames) less
+// the frame the worklet began on and less the output latency. The latency can change with the
+// output device; the count never goes back, since a step back would read as a wrap of the counter.
+EM_JS(int, webAudioHeardFrames, (), {
+  var audio = Module.webAudio;
+  if (!audio || !audio.node || audio.startFrame === null) return 0;
+  var context = audio.context;
+  var latency = Math.round(((context.baseLatency || 0) + (context.outputLatency || 0)) * context.sampleRate);
+  var frames = Math.round(context.currentTime * context.sampleRate) - audio.startFrame - latency;
+  if (frames > audio.heardFrames) audio.heardFrames = frames;
+  return audio.heardFrames | 0;
+});
+EM_JS(void, webAudioHandOn, (const int16_t* samples, int atFrame, int frames), {
+  var audio = Module.webAudio;
+  var copy = HEAP16.slice(samples >> 1, (samples >> 1) + 2 * frames);
+  audio.node.port.postMessage({at: atFrame, samples: copy}, [copy.buffer]);
+  audio.blocksHandedOn += 1;
+});
+EM_JS(void, webAudioReset, (), {
+  var audio = Module.webAudio;
+  audio.startFrame = null;
+  audio.heardFrames = 0;
+  audio.node.port.postMessage({reset: true});
 });
 EM_JS(void, webAudioClose, (), {
   var audio = Module.webAudio;
   if (!audio || !audio.node) return;
-  clearInterval(audio.latencyTimer);
+  audio.node.port.onmessage = null;
   audio.node.disconnect();
   audio.node = null;
 });
 // clang-format on
 
-bool webOpen() { return webAudioOpen(&webAudioShared) != 0; }
-
-void webStart(const void* ring, uint32_t bytes) {
-  lockWorklet();
-  webAudioShared.ringAddress.store(static_cast<int32_t>(reinterpret_cast<uintptr_t>(ring)), std::memory_order_relaxed);
-  webAudioShared.ringBytes.store(static_cast<int32_t>(bytes), std::memory_order_relaxed);
-  webAudioShared.heardBytes.store(0, std::memory_order_relaxed);
-  webAudioShared.generation.fetch_add(1, std::memory_order_relaxed);
-  unlockWorklet();
+// Blocks first up to (not including) end, as one or two runs of the ring.
+void handOnBlocks(int32_t first, int32_t end) {
+  const ModulePlayer& p = modulePlayer;
+  while (first != end) {
+    int32_t last = end > first ? end : p.blockCount;
+    webAudioHandOn(webAudio.ring + static_cast<size_t>(first) * p.blockLength * 2, first * p.blockLength,
+                   (last - first) * p.blockLength);
+    first = last % p.blockCount;
+  }
 }
 
-uint32_t webPositionBytes() { return webAudioShared.heardBytes.load(std::memory_order_acquire); }
+void mixOnTimer(void*) { webMixAhead(); }
+
+bool webOpen() { return webAudioOpen() != 0; }
+
+void webStart(const void* ring, uint32_t bytes) {
+  webAudio.ring = static_cast<const int16_t*>(ring);
+  webAudioStart(webAudio.ring, static_cast<int>(bytes / 4), modulePlayer.blockLength);
+  webAudio.mixTimer = emscripten_set_interval(mixOnTimer, mixIntervalMs, nullptr);
+}
+
+uint32_t webPositionBytes() { return static_cast<uint32_t>(webAudioHeardFrames()) * 4; }
 
 void webReset() {
-  // Once the lock is ours the worklet is not in the ring, and it finds no ring after this.
-  lockWorklet();
-  webAudioShared.ringAddress.store(0, std::memory_order_relaxed);
-  webAudioShared.ringBytes.store(0, std::memory_order_relaxed);
-  webAudioShared.heardBytes.store(0, std::memory_order_relaxed);
-  unlockWorklet();
+  if (webAudio.mixTimer) emscripten_clear_interval(webAudio.mixTimer);
+  webAudio = WebAudio{};
+  webAudioReset();
 }
 
 void webClose() { webAudioClose(); }
 }  // namespace
+
+void webMixAhead() {
+  if (!webAudio.ring) return;
+  int32_t first = modulePlayer.fillIndex;
+  refillPlayedBlocks();
+  handOnBlocks(first, modulePlayer.fillIndex);
+}
 
 const AudioDevice platformAudioDevice = {webOpen, webStart, webPositionBytes, webReset, webClose};

@@ -1,53 +1,67 @@
-// The browser audio device's worklet: plays the player's looping ring of 16-bit stereo frames
-// straight from the module's shared memory, and tells the player how much of it has been heard.
-// The shared words, in order: lock, ring address, ring bytes, start generation, heard bytes,
-// latency in frames (audio_device_web.cpp).
-const LOCK = 0;
-const RING_ADDRESS = 1;
-const RING_BYTES = 2;
-const GENERATION = 3;
-const HEARD_BYTES = 4;
-const LATENCY_FRAMES = 5;
-
+// The browser audio device's worklet: plays its own copy of the player's looping ring of 16-bit
+// stereo frames, which the page fills by message (audio_device_web.cpp), and names the context frame
+// it began on, from which the page counts what has been heard.
+//
+// Messages from the page: {start, samples, blockFrames} the whole ring, to play from its beginning;
+// {at, samples} new frames from frame at of the ring on; {reset} stop playing.
+// Messages to the page: {started, frame} the start's number and its first frame; {lateBlocks} how many
+// blocks came round again before the page had refilled them.
 class RingPlayer extends AudioWorkletProcessor {
-  constructor(options) {
+  constructor() {
     super();
-    const { memory, shared } = options.processorOptions;
-    this.words = new Int32Array(memory, shared, 6);
-    this.samples = new Int16Array(memory);
-    this.generation = 0;
-    this.startFrame = 0;
+    this.ring = null;
+    this.blockFrames = 0;
+    this.fresh = null;  // per block: refilled since it was last played
     this.readFrame = 0;
+    this.start = 0;
+    this.announced = true;
+    this.lateBlocks = 0;
+    this.port.onmessage = (event) => this.receive(event.data);
+  }
+
+  receive(message) {
+    if (message.start !== undefined) {
+      this.ring = message.samples;
+      this.blockFrames = message.blockFrames;
+      this.fresh = new Uint8Array(this.ring.length / 2 / this.blockFrames).fill(1);
+      this.readFrame = 0;
+      this.start = message.start;
+      this.announced = false;
+    } else if (message.at !== undefined) {
+      if (!this.ring) return;
+      this.ring.set(message.samples, message.at * 2);
+      const first = message.at / this.blockFrames;
+      this.fresh.fill(1, first, first + message.samples.length / 2 / this.blockFrames);
+    } else if (message.reset) {
+      this.ring = null;
+    }
   }
 
   process(inputs, outputs) {
+    const ring = this.ring;
+    if (!ring) return true;
+    if (!this.announced) {
+      this.announced = true;
+      this.port.postMessage({ started: this.start, frame: currentFrame });
+    }
     const left = outputs[0][0];
     const right = outputs[0][1];
-    const words = this.words;
-    // Start and reset hold the lock while they change the ring: this quantum stays silent.
-    if (Atomics.compareExchange(words, LOCK, 0, 1) !== 0) return true;
-    const ring = Atomics.load(words, RING_ADDRESS);
-    if (ring !== 0) {
-      const generation = Atomics.load(words, GENERATION);
-      if (generation !== this.generation) {
-        this.generation = generation;
-        this.startFrame = currentFrame;
-        this.readFrame = 0;
-      }
-      const ringFrames = Atomics.load(words, RING_BYTES) >> 2;
-      const first = ring >> 1;
-      for (let i = 0; i < left.length; ++i) {
-        const at = first + 2 * this.readFrame;
-        left[i] = this.samples[at] / 32768;
-        right[i] = this.samples[at + 1] / 32768;
-        if (++this.readFrame === ringFrames) this.readFrame = 0;
-      }
-      // The context's clock less the output latency is the frame being heard now.
-      const heard = currentFrame - this.startFrame - Atomics.load(words, LATENCY_FRAMES);
-      Atomics.store(words, HEARD_BYTES, heard > 0 ? heard * 4 : 0);
+    const ringFrames = ring.length / 2;
+    for (let i = 0; i < left.length; ++i) {
+      if (this.readFrame % this.blockFrames === 0) this.enterBlock(this.readFrame / this.blockFrames);
+      left[i] = ring[2 * this.readFrame] / 32768;
+      right[i] = ring[2 * this.readFrame + 1] / 32768;
+      if (++this.readFrame === ringFrames) this.readFrame = 0;
     }
-    Atomics.store(words, LOCK, 0);
     return true;
+  }
+
+  enterBlock(block) {
+    if (!this.fresh[block]) {
+      ++this.lateBlocks;
+      this.port.postMessage({ lateBlocks: this.lateBlocks });
+    }
+    this.fresh[block] = 0;
   }
 }
 

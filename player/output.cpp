@@ -183,24 +183,31 @@ void fillBlock() {
   p.fillIndex = (p.fillIndex + 1) % p.blockCount;
 }
 
+void refillPlayedBlocks() {
+  ModulePlayer& p = modulePlayer;
+  // Nothing plays before a start or after a stop (the rings are gone).
+  if (!p.outputRing || !p.deviceOpen) return;
+  // The device counts bytes in 32 bits; adding the difference keeps an unwrapped count, so the
+  // block the device is in stays right when its counter wraps after about 6.8 hours.
+  uint32_t bytes = p.device->positionBytes();
+  p.devicePosition += static_cast<uint32_t>(bytes - p.lastDeviceBytes);
+  p.lastDeviceBytes = bytes;
+  auto playing = static_cast<int32_t>(((p.devicePosition / 4) % static_cast<uint64_t>(p.ringLength)) /
+                                      static_cast<uint64_t>(p.blockLength));
+  while (p.fillIndex != playing) {
+    p.blockInProgress.store(true, std::memory_order_release);
+    fillBlock();
+    p.currentBlock.store((p.currentBlock.load(std::memory_order_relaxed) + 1) % p.blockCount,
+                         std::memory_order_release);
+    p.blockInProgress.store(false, std::memory_order_release);
+  }
+}
+
 void mixingThread() {
   raiseCurrentThreadPriority();
   ModulePlayer& p = modulePlayer;
   while (!p.stopRequested.load(std::memory_order_acquire)) {
-    // The device counts bytes in 32 bits; adding the difference keeps an unwrapped count, so the
-    // block the device is in stays right when its counter wraps after about 6.8 hours.
-    uint32_t bytes = p.device->positionBytes();
-    p.devicePosition += static_cast<uint32_t>(bytes - p.lastDeviceBytes);
-    p.lastDeviceBytes = bytes;
-    auto playing = static_cast<int32_t>(((p.devicePosition / 4) % static_cast<uint64_t>(p.ringLength)) /
-                                        static_cast<uint64_t>(p.blockLength));
-    while (p.fillIndex != playing) {
-      p.blockInProgress.store(true, std::memory_order_release);
-      fillBlock();
-      p.currentBlock.store((p.currentBlock.load(std::memory_order_relaxed) + 1) % p.blockCount,
-                           std::memory_order_release);
-      p.blockInProgress.store(false, std::memory_order_release);
-    }
+    refillPlayedBlocks();
 
     std::unique_lock<std::mutex> lock(p.wakeMutex);
     ++p.pollCount;
@@ -249,8 +256,13 @@ bool playModule(Module* song) {
   p.stopRequested.store(false, std::memory_order_release);
   p.wakeRequested = false;
   p.polling = true;
+#if DEMO_NO_MIXING_THREAD
+  // The device's own timers call refillPlayedBlocks; with no thread there is nothing to wait for.
+  p.threadFinished.store(true, std::memory_order_release);
+#else
   p.threadFinished.store(false, std::memory_order_release);
   p.mixingThread = std::thread(mixingThread);
+#endif
   return true;
 }
 

@@ -26,12 +26,25 @@
     message.hidden = false;
   }
 
-  // Without isolation the browser shares no memory with the program's mixing thread, and the
-  // program cannot start.
-  if (!window.crossOriginIsolated) {
+  // What the show cannot run without, in a sentence a visitor can act on; null when all is there.
+  function missingFeature() {
+    if (typeof WebAssembly !== 'object') return 'This browser cannot run the show: it offers no WebAssembly.';
+    if (typeof WebGL2RenderingContext === 'undefined') {
+      return 'This browser cannot show the show: it offers no WebGL 2.';
+    }
+    if (typeof AudioContext === 'undefined') return 'This browser cannot play the show: it offers no Web Audio.';
+    // Browsers offer audio worklets to secure pages only: those from https, from this computer, or from a file.
+    if (typeof AudioWorkletNode === 'undefined') {
+      return window.isSecureContext
+        ? 'This browser cannot play the show: it offers no audio worklets.'
+        : 'This browser plays the show only from a secure page: open it over https, or save it and open the file.';
+    }
+    return null;
+  }
+  const missing = testFrame ? null : missingFeature();
+  if (missing) {
     loading.hidden = true;
-    showMessage('Error', 'This page must be served with the headers "Cross-Origin-Opener-Policy: same-origin" ' +
-                'and "Cross-Origin-Embedder-Policy: require-corp".');
+    showMessage('Error', missing);
   }
 
   // Made in the gesture that answers the question, so the browser lets it play; the worklet module
@@ -44,12 +57,15 @@
       console.warn('audio: ' + error);
       return Promise.resolve();
     }
-    const audio = { context, processorLoaded: false, node: null, latencyTimer: 0 };
+    const audio = { context, processorLoaded: false, node: null };
     Module.webAudio = audio;
     context.resume();
-    return context.audioWorklet.addModule('audio_device_web_processor.js').then(
+    // From a Blob URL, which a page opened from disk may load as well as one from a host.
+    const source = document.getElementById('audio-worklet').textContent;
+    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    return context.audioWorklet.addModule(url).then(
       () => { audio.processorLoaded = true; },
-      (error) => console.warn('audio: ' + error));
+      (error) => console.warn('audio: ' + error)).finally(() => URL.revokeObjectURL(url));
   }
 
   // Escape never reaches a fullscreen page unless the keyboard is locked; where it cannot be,
@@ -97,12 +113,22 @@
     });
   }
 
+  // A browser may silence a hidden page; when it is shown again the sound comes back with the
+  // picture (which follows what is heard, so the two stay together).
+  let ended = false;
+  document.addEventListener('visibilitychange', () => {
+    const audio = Module.webAudio;
+    if (document.visibilityState !== 'visible' || ended || !audio) return;
+    if (audio.context.state !== 'running') audio.context.resume().catch(() => {});
+  });
+
   window.Module = {
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onRuntimeInitialized() {
       loading.hidden = true;
+      if (missing) return;
       if (testFrame) {
         Module.callMain([]);
         return;
@@ -118,6 +144,7 @@
       showCanvas() { canvas.style.visibility = 'visible'; },
       showMessage,
       showEnded() {
+        ended = true;
         canvas.style.visibility = 'hidden';
         if (Module.webAudio) Module.webAudio.context.suspend();
         again.hidden = false;
