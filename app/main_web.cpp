@@ -9,10 +9,13 @@
 
 namespace {
 MainLoopState loop = initialMainLoopState(nullptr);
+int frameSongMs = 0;  // the song heard when the last frame began, for the page's tests
 
 bool showFrame() {
   int exitCode = 0;
+  // The kicks read the position being heard: the player catches up with the audio clock first.
   webMixAhead();
+  frameSongMs = getModuleTimeMs(loop.song);
   if (stepDemo(loop, &exitCode)) return true;
   finishDemo(loop);
   return false;
@@ -29,10 +32,11 @@ void composeTestFrame(const WebTestFrame& frame) {
 }
 }  // namespace
 
-// Where the song is being heard and the show time of the last frame, for the page's tests: the song
-// is at 0 before the music starts.
+// For the page's tests: where the song is being heard now (0 before the music starts), and the show
+// time of the last frame with the song heard as it began.
 extern "C" __attribute__((used, visibility("default"))) int webHeardSongMs() { return getModuleTimeMs(loop.song); }
 extern "C" __attribute__((used, visibility("default"))) int webShowMs() { return elapsedMs; }
+extern "C" __attribute__((used, visibility("default"))) int webFrameSongMs() { return frameSongMs; }
 
 int main() {
   int exitCode = 0;

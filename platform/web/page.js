@@ -60,12 +60,17 @@
     const audio = { context, processorLoaded: false, node: null };
     Module.webAudio = audio;
     context.resume();
-    // From a Blob URL, which a page opened from disk may load as well as one from a host.
+    // The worklet's source is in the page, so the page needs no file beside it. A page from a host
+    // loads it from a Blob URL; a page opened from disk has no origin of its own, and Chromium will
+    // not load the Blob URLs it makes as worklet modules, but does load a data URL.
     const source = document.getElementById('audio-worklet').textContent;
-    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    const fromDisk = location.protocol === 'file:';
+    const url = fromDisk
+      ? 'data:text/javascript;charset=utf-8,' + encodeURIComponent(source)
+      : URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     return context.audioWorklet.addModule(url).then(
       () => { audio.processorLoaded = true; },
-      (error) => console.warn('audio: ' + error)).finally(() => URL.revokeObjectURL(url));
+      (error) => console.warn('audio: ' + error)).finally(() => { if (!fromDisk) URL.revokeObjectURL(url); });
   }
 
   // Escape never reaches a fullscreen page unless the keyboard is locked; where it cannot be,

@@ -1,6 +1,8 @@
-// Shared by the browser tests: the web build served by scripts/serve-web, Debian's Chromium
-// driven headless, and a record of everything the page reports as going wrong.
+// Shared by the browser tests: the web build either served by scripts/serve-web as plain files
+// (no special headers) or opened as the one file from disk, Debian's Chromium driven headless, and a
+// record of everything the page reports as going wrong.
 import { spawn } from 'node:child_process';
+import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
 // Software WebGL (SwiftShader through ANGLE); the rest keeps Chromium off the network.
@@ -35,11 +37,29 @@ export function serve(serveScript, site) {
   });
 }
 
-// A page of its own browser at 640x480, with its console errors, uncaught exceptions and WebGL
-// errors collected in page.problems.
-export async function openBrowser() {
+// The page under test from the command line's words: "site SERVE_WEB FOLDER" serves the folder,
+// "file PAGE.html" opens the single file from disk. Resolves to the page's address (a query may be
+// appended), the way it is reached, and close() to end a server.
+export async function pageUnderTest([way, ...rest]) {
+  if (way === 'site' && rest.length === 2) {
+    const { server, url } = await serve(rest[0], rest[1]);
+    return { way, url, close: () => server.kill() };
+  }
+  if (way === 'file' && rest.length === 1) return { way, url: pathToFileURL(rest[0]).href, close() {} };
+  throw new Error('the page under test: site SERVE_WEB FOLDER, or file PAGE.html');
+}
+
+// A page of its own browser at 640x480 (more context options may be given), with its console
+// errors, uncaught exceptions and WebGL errors collected in page.problems.
+export async function openBrowser(contextOptions = {}) {
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumArgs });
-  const context = await browser.newContext({ viewport: { width: 640, height: 480 } });
+  const context = await browser.newContext({ viewport: { width: 640, height: 480 }, ...contextOptions });
+  const page = await newPage(context);
+  return { browser, page };
+}
+
+// A further page in the same browser context, its problems collected as above.
+export async function newPage(context) {
   const page = await context.newPage();
   page.problems = [];
   page.on('console', (message) => {
@@ -47,5 +67,5 @@ export async function openBrowser() {
     if (message.type() === 'error' || /WebGL: INVALID|GL_INVALID/.test(text)) page.problems.push(text);
   });
   page.on('pageerror', (error) => page.problems.push('uncaught: ' + error.message));
-  return { browser, page };
+  return page;
 }

@@ -2,7 +2,8 @@
 // hook (?at=MS&kick=MS&neon=N[&quit=MS]) composes one frame through the program's own start-up,
 // and demo-capture renders the same moment natively; the two must match within the tolerance.
 //
-//   node frame_test.mjs SERVE_WEB SITE DEMO_CAPTURE
+//   node frame_test.mjs DEMO_CAPTURE site SERVE_WEB SITE_FOLDER
+//   node frame_test.mjs DEMO_CAPTURE file PAGE.html
 //
 // The tolerance: every pixel of the web frame must find, in each colour channel, a native pixel
 // no more than 2 pixels away whose value is within 10 % of full scale (26 of 255), except for at
@@ -20,9 +21,9 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { check, fail, openBrowser, serve } from './browser.mjs';
+import { check, fail, openBrowser, pageUnderTest } from './browser.mjs';
 
-const [serveWeb, site, demoCapture] = process.argv.slice(2);
+const [demoCapture, ...where] = process.argv.slice(2);
 const searchRadius = 2;
 const channelTolerance = 26;
 const allowedOutliers = 3072;
@@ -91,7 +92,7 @@ async function countOutliers({ png, searchRadius, channelTolerance }) {
 }
 
 const folder = mkdtempSync(join(tmpdir(), 'web-frames-'));
-const { server, url } = await serve(serveWeb, site);
+const { url, close } = await pageUnderTest(where);
 const { browser, page } = await openBrowser();
 try {
   for (const moment of moments) {
@@ -113,6 +114,6 @@ try {
   fail(error.stack || String(error));
 } finally {
   await browser.close();
-  server.kill();
+  close();
   rmSync(folder, { recursive: true, force: true });
 }

@@ -1,11 +1,11 @@
 // The show on its page, as a visitor meets it: the start question, a key that answers it and so
-// unlocks the sound, the music heard by the audio clock, Escape and the exit screen, the offer to
-// play again; and Yes making the canvas fullscreen.
+// unlocks the sound, the music heard by the audio clock, the page hidden and shown again, Escape
+// and the exit screen, the offer to play again; Yes making the canvas fullscreen; a tap answering
+// the question on a touch screen; and a browser without audio worklets told so.
 //
-//   node show_test.mjs SERVE_WEB SITE
-import { check, fail, openBrowser, serve } from './browser.mjs';
-
-const [serveWeb, site] = process.argv.slice(2);
+//   node show_test.mjs site SERVE_WEB SITE_FOLDER
+//   node show_test.mjs file PAGE.html
+import { check, fail, newPage, openBrowser, pageUnderTest } from './browser.mjs';
 
 const visible = (page, selector) => page.locator(selector).isVisible();
 
@@ -32,9 +32,68 @@ async function shownColours(page) {
 
 const heardSongMs = (page) => page.evaluate(() => Module._webHeardSongMs());
 
+// How far the last frame's show time was ahead of the song heard as it began (the music starts at
+// 13.7 s of show time); it stays the same while picture and sound go together.
+const pictureAheadOfSound = (page) => page.evaluate(() => Module._webShowMs() - 13700 - Module._webFrameSongMs());
+
+// Headless Chromium keeps every page visible, so hiding is played as the browser does it for a tab
+// that is playing sound: the page is told it is hidden and gets no animation frames until it is
+// shown again, while its timers and its audio go on.
+function installPageVisibility() {
+  const requestFrame = window.requestAnimationFrame.bind(window);
+  let hidden = false;
+  let held = [];
+  window.requestAnimationFrame = (callback) => {
+    if (!hidden) return requestFrame(callback);
+    held.push(callback);
+    return 0;
+  };
+  Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
+  Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
+  window.setPageHidden = (value) => {
+    hidden = value;
+    document.dispatchEvent(new Event('visibilitychange'));
+    if (hidden) return;
+    for (const callback of held) requestFrame(callback);
+    held = [];
+  };
+}
+
+// Hidden for longer than the two seconds the worklet holds: the sound must go on from the page's
+// timer, and on its return the picture must be where the sound is.
+async function hideAndShow(page) {
+  const aheadBefore = await pictureAheadOfSound(page);
+  const handedOnBefore = await page.evaluate(() => Module.webAudio.blocksHandedOn);
+  await page.evaluate(() => window.setPageHidden(true));
+  // The frame asked for before the page was hidden may still come.
+  await page.waitForTimeout(1000);
+  const hiddenShowMs = await page.evaluate(() => Module._webShowMs());
+  await page.waitForTimeout(2500);
+  const frozenShowMs = await page.evaluate(() => Module._webShowMs());
+  const handedOn = (await page.evaluate(() => Module.webAudio.blocksHandedOn)) - handedOnBefore;
+  check(frozenShowMs === hiddenShowMs, `no frames are drawn while the page is hidden (${frozenShowMs - hiddenShowMs} ms)`);
+  await page.evaluate(() => window.setPageHidden(false));
+  await page.waitForTimeout(500);
+  const aheadAfter = await pictureAheadOfSound(page);
+  const late = await page.evaluate(() => Module.webAudio.lateBlocks);
+  const state = await page.evaluate(() => Module.webAudio.context.state);
+  console.log(`hidden 3.5 s: ${handedOn} blocks handed on, ${late} played late; picture ahead of sound by ` +
+              `${aheadBefore} ms before, ${aheadAfter} ms after`);
+  check(handedOn >= 100, `the sound is mixed on while the page is hidden (${handedOn} blocks in 3.5 s)`);
+  check(late === 0, `the worklet never comes round to a block before it is mixed anew (${late} late)`);
+  check(state === 'running', 'the sound plays on after the page is shown again');
+  // The song's own millisecond count runs a few per cent behind its frames (each mixed stretch adds
+  // its length rounded down), so the two part by some 200 ms over these seconds; had either stood
+  // still while the page was hidden, they would be 3.5 s apart.
+  check(Math.abs(aheadAfter - aheadBefore) <= 1000,
+        `picture and sound come back together (${aheadBefore} ms, then ${aheadAfter} ms)`);
+}
+
 async function answerNoAndWatch(page, url) {
+  await page.addInitScript(installPageVisibility);
   await page.goto(url);
   await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
+  check(await page.evaluate(() => !window.crossOriginIsolated), 'the page runs without cross-origin isolation');
   check(await page.locator('#start-caption').textContent() === 'Start Fullscreen?', 'the question has its caption');
   check((await page.locator('#start').textContent()).includes('Would You Like to Start in Fullscreen?'),
         'the question has its text');
@@ -60,6 +119,8 @@ async function answerNoAndWatch(page, url) {
   console.log(`heard song position ${first} ms, then ${second} ms ${wallMs} ms later`);
   check(second - first >= wallMs * 0.5 && second - first <= wallMs * 1.5,
         `the heard position moves at the audio clock's pace (${second - first} ms in ${wallMs} ms)`);
+
+  await hideAndShow(page);
 
   // The exit screen is drawn over the main scene, which shows once the wall has turned (about
   // 22 s into the show, 8.3 s into the song).
@@ -109,15 +170,80 @@ async function answerYes(page, url) {
   console.log('answered Yes');
 }
 
-const { server, url } = await serve(serveWeb, site);
+// On a touch screen the buttons are tapped; the tap is the gesture that lets the sound play.
+async function tapYes(url) {
+  const { browser, page } = await openBrowser({ hasTouch: true, isMobile: true });
+  try {
+    await page.goto(url);
+    await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
+    await page.locator('#yes').tap();
+    await page.waitForFunction(() => document.getElementById('screen').style.visibility === 'visible', null,
+                               { timeout: 60000 });
+    check(await page.evaluate(() => document.fullscreenElement === document.getElementById('screen')),
+          'a tap on Yes makes the canvas fullscreen');
+    await page.waitForFunction(() => Module.webAudio && Module.webAudio.context.state === 'running', null,
+                               { timeout: 10000 });
+    check(page.problems.length === 0, `after a tap the page reported ${page.problems.join(' | ')}`);
+    console.log('a tap answered Yes and the audio context is running');
+  } finally {
+    await browser.close();
+  }
+}
+
+// A browser without audio worklets (the constructor taken away) is told so in a sentence, and is
+// not asked a question whose answer could not start the sound.
+async function withoutAudioWorklets(context, url) {
+  const page = await newPage(context);
+  await page.addInitScript(() => { delete window.AudioWorkletNode; });
+  await page.goto(url);
+  await page.locator('#message').waitFor({ state: 'visible', timeout: 60000 });
+  const text = await page.locator('#message-text').textContent();
+  check(text === 'This browser cannot play the show: it offers no audio worklets.',
+        `the page says what the browser lacks ("${text}")`);
+  check(await page.locator('#message-caption').textContent() === 'Error', 'the sentence comes as an error');
+  await page.waitForTimeout(1000);
+  check(!(await visible(page, '#start')) && !(await visible(page, '#loading')),
+        'neither the question nor the loading note shows beside it');
+  check(page.problems.length === 1 && page.problems[0].includes('no audio worklets'),
+        `the page logs that one error (${page.problems.join(' | ')})`);
+  console.log('without audio worklets: ' + text);
+  await page.close();
+}
+
+// While the program downloads, the page says so.
+async function loadingNote(context, url) {
+  const page = await newPage(context);
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  await page.route('**/index.wasm', async (route) => {
+    await released;
+    await route.continue();
+  });
+  await page.goto(url, { waitUntil: 'domcontentloaded' });
+  await page.waitForTimeout(500);
+  check(await visible(page, '#loading') && (await page.locator('#loading').textContent()) === 'Loading…',
+        'the page says it is loading while the program downloads');
+  check(!(await visible(page, '#start')), 'the question waits for the program');
+  release();
+  await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
+  check(!(await visible(page, '#loading')), 'the loading note goes when the question comes');
+  console.log('the loading note shows while the program downloads');
+  await page.close();
+}
+
+const { way, url, close } = await pageUnderTest(process.argv.slice(2));
 const { browser, page } = await openBrowser();
 try {
   await answerNoAndWatch(page, url);
   await answerYes(page, url);
   check(page.problems.length === 0, `the page reported ${page.problems.join(' | ')}`);
+  await tapYes(url);
+  await withoutAudioWorklets(page.context(), url);
+  // Only a served page comes in pieces that can be held back.
+  if (way === 'site') await loadingNote(page.context(), url);
 } catch (error) {
   fail(error.stack || String(error));
 } finally {
   await browser.close();
-  server.kill();
+  close();
 }
