@@ -118,13 +118,27 @@
     });
   }
 
-  // A browser may silence a hidden page; when it is shown again the sound comes back with the
-  // picture (which follows what is heard, so the two stay together).
+  // A hidden page gets no frames. Once the music plays it goes on while the page is hidden, and the
+  // show's clock with it, so the picture comes back where the music is. Before the music starts (and
+  // after it stops) nothing is heard: there the show's clock stands still while the page is hidden,
+  // or the music would start late and the picture run ahead of it for the rest of the show.
   let ended = false;
+  let hiddenAt = null;  // when a page without music was hidden
+  let pausedMs = 0;     // the time spent so
+  const musicPlaying = () => Boolean(Module.webAudio && Module.webAudio.node);
+  function showClock() { return (hiddenAt === null ? performance.now() : hiddenAt) - pausedMs; }
   document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'visible') {
+      if (!musicPlaying()) hiddenAt = performance.now();
+      return;
+    }
+    if (hiddenAt !== null) {
+      pausedMs += performance.now() - hiddenAt;
+      hiddenAt = null;
+    }
+    // A browser may silence a hidden page; the sound comes back with the picture.
     const audio = Module.webAudio;
-    if (document.visibilityState !== 'visible' || ended || !audio) return;
-    if (audio.context.state !== 'running') audio.context.resume().catch(() => {});
+    if (audio && !ended && audio.context.state !== 'running') audio.context.resume().catch(() => {});
   });
 
   window.Module = {
@@ -146,6 +160,7 @@
     webPage: {
       answer: false,
       testFrame,
+      showClock,
       showCanvas() { canvas.style.visibility = 'visible'; },
       showMessage,
       showEnded() {

@@ -69,6 +69,7 @@ EM_JS(void, webPageMessage, (const char* text, const char* caption), {
 });
 EM_JS(void, webPageShowCanvas, (), { Module.webPage.showCanvas(); });
 EM_JS(void, webPageEnded, (), { Module.webPage.showEnded(); });
+EM_JS(double, webPageShowClockMs, (), { return Module.webPage.showClock(); });
 // The emulation sets itself up only on a context made through the module's own creation call.
 EM_JS(int, webCreateContext, (), {
   var context = Module.createContext(Module.canvas, true, true, {
@@ -87,7 +88,8 @@ EM_JS(void, webPublishPixels, (), {
 // clang-format on
 }  // namespace
 
-int64_t platformCounter() { return static_cast<int64_t>(emscripten_get_now() * 1000.0); }
+// The page's show clock: the browser's, less the time the page spent hidden while no music played.
+int64_t platformCounter() { return static_cast<int64_t>(webPageShowClockMs() * 1000.0); }
 int64_t platformCounterFrequency() { return 1000000; }
 
 void debugOutput(const char* text) {

@@ -59,6 +59,22 @@ function installPageVisibility() {
   };
 }
 
+// Hidden before the music starts, the show waits and comes back where it was: the visitor misses
+// nothing, and a page hidden across the music's start cannot bring the picture back ahead of it.
+async function hideBeforeTheMusic(page) {
+  await page.waitForFunction(() => Module._webShowMs() > 1000, null, { timeout: 30000 });
+  await page.evaluate(() => window.setPageHidden(true));
+  await page.waitForTimeout(500);
+  const hiddenShowMs = await page.evaluate(() => Module._webShowMs());
+  await page.waitForTimeout(4000);
+  await page.evaluate(() => window.setPageHidden(false));
+  await page.waitForFunction((before) => Module._webShowMs() > before, hiddenShowMs, { timeout: 10000 });
+  const shownShowMs = await page.evaluate(() => Module._webShowMs());
+  console.log(`hidden 4 s before the music: the show went from ${hiddenShowMs} ms to ${shownShowMs} ms`);
+  check(shownShowMs - hiddenShowMs < 2000,
+        `the show waits while a page without music is hidden (${shownShowMs - hiddenShowMs} ms on)`);
+}
+
 // Hidden for longer than the two seconds the worklet holds: the sound must go on from the page's
 // timer, and on its return the picture must be where the sound is.
 async function hideAndShow(page) {
@@ -107,6 +123,7 @@ async function answerNoAndWatch(page, url) {
   await page.waitForFunction(() => Module.webAudio && Module.webAudio.context.state === 'running', null,
                              { timeout: 10000 });
   console.log('answered No: the show runs and the audio context is running');
+  await hideBeforeTheMusic(page);
 
   // The music starts at 13.7 s of show time; the player then reports what the audio clock says
   // is being heard, which must move on at the pace of the clock.
