@@ -145,6 +145,18 @@
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    // The program could not be loaded or stopped on an error: say so instead of loading for ever.
+    // The site's own page opened from disk cannot fetch the program beside it.
+    onAbort(reason) {
+      loading.hidden = true;
+      start.hidden = true;
+      if (location.protocol === 'file:' && !Module.wasmBinary) {
+        showMessage('Error', 'Opened from disk, this page cannot load the program beside it: open ' +
+                    'orvandel-skyline.html instead, or put the folder on a web host.');
+      } else {
+        showMessage('Error', 'The show stopped: ' + reason);
+      }
+    },
     onRuntimeInitialized() {
       loading.hidden = true;
       if (missing) return;

@@ -39,11 +39,11 @@ export function serve(serveScript, site) {
 
 // The page under test from the command line's words: "site SERVE_WEB FOLDER" serves the folder,
 // "file PAGE.html" opens the single file from disk. Resolves to the page's address (a query may be
-// appended), the way it is reached, and close() to end a server.
+// appended), the way it is reached (and the site's folder), and close() to end a server.
 export async function pageUnderTest([way, ...rest]) {
   if (way === 'site' && rest.length === 2) {
     const { server, url } = await serve(rest[0], rest[1]);
-    return { way, url, close: () => server.kill() };
+    return { way, url, folder: rest[1], close: () => server.kill() };
   }
   if (way === 'file' && rest.length === 1) return { way, url: pathToFileURL(rest[0]).href, close() {} };
   throw new Error('the page under test: site SERVE_WEB FOLDER, or file PAGE.html');

@@ -5,6 +5,9 @@
 //
 //   node show_test.mjs site SERVE_WEB SITE_FOLDER
 //   node show_test.mjs file PAGE.html
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
 import { check, fail, newPage, openBrowser, pageUnderTest } from './browser.mjs';
 
 const visible = (page, selector) => page.locator(selector).isVisible();
@@ -57,6 +60,30 @@ function installPageVisibility() {
     for (const callback of held) requestFrame(callback);
     held = [];
   };
+}
+
+// The output latency can grow (another output device); what is heard then stands still for as
+// long, and the heard position must wait, not step back: to the player a step back would be a
+// wrap of the device's counter, a jump of more than a second through the song.
+async function latencyGrows(page) {
+  const before = await heardSongMs(page);
+  await page.evaluate(() => {
+    const context = Module.webAudio.context;
+    const grown = (context.baseLatency || 0) + (context.outputLatency || 0) + 0.5;
+    Object.defineProperty(context, 'outputLatency', { configurable: true, get: () => grown });
+    Object.defineProperty(context, 'baseLatency', { configurable: true, get: () => 0 });
+  });
+  const wallStart = Date.now();
+  await page.waitForTimeout(1000);
+  const after = await heardSongMs(page);
+  const wallMs = Date.now() - wallStart;
+  await page.evaluate(() => {
+    delete Module.webAudio.context.outputLatency;
+    delete Module.webAudio.context.baseLatency;
+  });
+  console.log(`latency up by 0.5 s: the heard song went from ${before} ms to ${after} ms in ${wallMs} ms`);
+  check(after >= before && after - before <= wallMs - 250,
+        `the heard position waits while the latency grows (${after - before} ms in ${wallMs} ms)`);
 }
 
 // Hidden before the music starts, the show waits and comes back where it was: the visitor misses
@@ -138,6 +165,7 @@ async function answerNoAndWatch(page, url) {
         `the heard position moves at the audio clock's pace (${second - first} ms in ${wallMs} ms)`);
 
   await hideAndShow(page);
+  await latencyGrows(page);
 
   // The exit screen is drawn over the main scene, which shows once the wall has turned (about
   // 22 s into the show, 8.3 s into the song).
@@ -227,6 +255,18 @@ async function withoutAudioWorklets(context, url) {
   await page.close();
 }
 
+// The site's page opened from disk cannot fetch its program, and says what to open instead.
+async function siteFromDisk(context, folder) {
+  const page = await newPage(context);
+  await page.goto(pathToFileURL(join(folder, 'index.html')).href);
+  await page.locator('#message').waitFor({ state: 'visible', timeout: 60000 });
+  const text = await page.locator('#message-text').textContent();
+  check(text.includes('open orvandel-skyline.html instead'), `the site's page from disk says what to open ("${text}")`);
+  check(!(await visible(page, '#loading')), 'the loading note goes');
+  console.log('the site\'s page from disk: ' + text);
+  await page.close();
+}
+
 // While the program downloads, the page says so.
 async function loadingNote(context, url) {
   const page = await newPage(context);
@@ -248,7 +288,7 @@ async function loadingNote(context, url) {
   await page.close();
 }
 
-const { way, url, close } = await pageUnderTest(process.argv.slice(2));
+const { way, url, folder, close } = await pageUnderTest(process.argv.slice(2));
 const { browser, page } = await openBrowser();
 try {
   await answerNoAndWatch(page, url);
@@ -256,8 +296,11 @@ try {
   check(page.problems.length === 0, `the page reported ${page.problems.join(' | ')}`);
   await tapYes(url);
   await withoutAudioWorklets(page.context(), url);
-  // Only a served page comes in pieces that can be held back.
-  if (way === 'site') await loadingNote(page.context(), url);
+  // Only the site comes in pieces that can be held back, or be missing from disk.
+  if (way === 'site') {
+    await loadingNote(page.context(), url);
+    await siteFromDisk(page.context(), folder);
+  }
 } catch (error) {
   fail(error.stack || String(error));
 } finally {
