@@ -16,6 +16,7 @@ class RingPlayer extends AudioWorkletProcessor {
     this.start = 0;
     this.announced = true;
     this.lateBlocks = 0;
+    this.finished = false;
     this.port.onmessage = (event) => this.receive(event.data);
   }
 
@@ -33,13 +34,15 @@ class RingPlayer extends AudioWorkletProcessor {
       const first = message.at / this.blockFrames;
       this.fresh.fill(1, first, first + message.samples.length / 2 / this.blockFrames);
     } else if (message.reset) {
+      // The device closes after a reset and the next start makes a new node: this one may go.
       this.ring = null;
+      this.finished = true;
     }
   }
 
   process(inputs, outputs) {
     const ring = this.ring;
-    if (!ring) return true;
+    if (!ring) return !this.finished;
     if (!this.announced) {
       this.announced = true;
       this.port.postMessage({ started: this.start, frame: currentFrame });

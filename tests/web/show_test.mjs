@@ -5,8 +5,9 @@
 //
 //   node show_test.mjs site SERVE_WEB SITE_FOLDER
 //   node show_test.mjs file PAGE.html
+import { statSync } from 'node:fs';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { check, fail, newPage, openBrowser, pageUnderTest } from './browser.mjs';
 
@@ -291,6 +292,11 @@ async function loadingNote(context, url) {
 const { way, url, folder, close } = await pageUnderTest(process.argv.slice(2));
 const { browser, page } = await openBrowser();
 try {
+  if (way === 'file') {
+    const bytes = statSync(fileURLToPath(url)).size;
+    console.log(`the one file: ${bytes} bytes`);
+    check(bytes < 2000000, `the one file stays under 2 MB (${bytes} bytes)`);
+  }
   await answerNoAndWatch(page, url);
   await answerYes(page, url);
   check(page.problems.length === 0, `the page reported ${page.problems.join(' | ')}`);
