@@ -30,14 +30,14 @@
   function missingFeature() {
     if (typeof WebAssembly !== 'object') return 'This browser cannot run the show: it offers no WebAssembly.';
     if (typeof WebGL2RenderingContext === 'undefined') {
-      return 'This browser cannot show the show: it offers no WebGL 2.';
+      return 'This browser cannot draw the show: it offers no WebGL 2.';
     }
     if (typeof AudioContext === 'undefined') return 'This browser cannot play the show: it offers no Web Audio.';
     // Browsers offer audio worklets to secure pages only: those from https, from this computer, or from a file.
     if (typeof AudioWorkletNode === 'undefined') {
       return window.isSecureContext
         ? 'This browser cannot play the show: it offers no audio worklets.'
-        : 'This browser plays the show only from a secure page: open it over https, or save it and open the file.';
+        : 'This browser plays the show only on a secure page: open it over https.';
     }
     return null;
   }
@@ -124,7 +124,7 @@
   // or the music would start late and the picture run ahead of it for the rest of the show.
   let ended = false;
   let hiddenAt = null;  // when a page without music was hidden
-  let pausedMs = 0;     // the time spent so
+  let pausedMs = 0;     // all the time spent so
   const musicPlaying = () => Boolean(Module.webAudio && Module.webAudio.node);
   function showClock() { return (hiddenAt === null ? performance.now() : hiddenAt) - pausedMs; }
   document.addEventListener('visibilitychange', () => {

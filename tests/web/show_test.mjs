@@ -115,7 +115,8 @@ async function hideAndShow(page) {
   await page.waitForTimeout(2500);
   const frozenShowMs = await page.evaluate(() => Module._webShowMs());
   const handedOn = (await page.evaluate(() => Module.webAudio.blocksHandedOn)) - handedOnBefore;
-  check(frozenShowMs === hiddenShowMs, `no frames are drawn while the page is hidden (${frozenShowMs - hiddenShowMs} ms)`);
+  check(frozenShowMs === hiddenShowMs,
+        `no frames are drawn while the page is hidden (${frozenShowMs - hiddenShowMs} ms)`);
   await page.evaluate(() => window.setPageHidden(false));
   await page.waitForTimeout(500);
   const aheadAfter = await pictureAheadOfSound(page);
