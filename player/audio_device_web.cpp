@@ -18,7 +18,8 @@
 #include "player/output.h"
 
 namespace {
-// A hidden page gets a timer call about once a second at most, well within the ring's two seconds.
+// One block's time. A browser that throttles the timers of a hidden page still calls about once a
+// second, well within the ring's two seconds.
 constexpr double mixIntervalMs = 20.0;
 
 struct WebAudio {
