@@ -29,7 +29,8 @@ bool callbacksInstalled() {
 void allocateRings() {
   ModulePlayer& p = modulePlayer;
   p.outputRing = static_cast<int16_t*>(std::calloc(static_cast<size_t>(p.ringLength) * 2, sizeof(int16_t)));
-  p.mixRingBlock = static_cast<float*>(std::calloc(static_cast<size_t>(p.ringLength) * 2 * sizeof(float) + 256, 1));
+  size_t floats = static_cast<size_t>(p.ringLength + p.blockLength) * 2;
+  p.mixRingBlock = static_cast<float*>(std::calloc(floats * sizeof(float) + 256, 1));
   auto start = (reinterpret_cast<uintptr_t>(p.mixRingBlock) + 15) & ~uintptr_t{15};
   p.mixRing = reinterpret_cast<float*>(start);
 }
@@ -41,6 +42,74 @@ bool readHeardRecord(const Module* song, PositionRecord* record) {
   int32_t block = p.currentBlock.load(std::memory_order_acquire);
   *record = unpackPositionRecord(p.positionRecords[block].load(std::memory_order_acquire));
   return true;
+}
+
+// The block after the ring, where a stretch that does not fit its block is mixed whole.
+float* spareBlock() { return modulePlayer.mixRing + static_cast<size_t>(modulePlayer.ringLength) * 2; }
+
+// The frames from the song's current frame to the next cut (a tick or a whole number of blocks
+// from the song's start); sounds is false for the silent rest of a block after a tick without frames.
+struct Stretch {
+  int32_t frames;
+  bool sounds;
+};
+
+// Runs the tick due at the song's current frame, if one is, and returns the stretch up to the next cut.
+Stretch beginStretch(Module* song) {
+  ModulePlayer& p = modulePlayer;
+  auto toBlockEnd = static_cast<int32_t>(p.blockLength - p.songFrame % static_cast<uint64_t>(p.blockLength));
+  if (song->samplesLeftInTick == 0) {
+    processTick(song);
+    song->samplesLeftInTick = song->samplesPerTick;
+    // A tick without frames would never end; the rest of the block stays silent and the next
+    // block ticks again.
+    if (song->samplesLeftInTick <= 0) {
+      song->samplesLeftInTick = 0;
+      return {toBlockEnd, false};
+    }
+  }
+  return {song->samplesLeftInTick < toBlockEnd ? song->samplesLeftInTick : toBlockEnd, true};
+}
+
+// Counts a stretch as played: song time, the tick's remaining frames and the song frame.
+void endStretch(Module* song, Stretch stretch) {
+  ModulePlayer& p = modulePlayer;
+  if (stretch.sounds) {
+    song->timeMs += static_cast<int32_t>(static_cast<double>(stretch.frames) *
+                                         static_cast<double>(p.mixRateReciprocal) * 1000.0);
+    song->samplesLeftInTick -= stretch.frames;
+  }
+  p.songFrame += static_cast<uint64_t>(stretch.frames);
+}
+
+// Mixes a stretch whole into the spare block, hands its first `first` frames to dst (when given)
+// and keeps the rest there for the next block.
+void mixAside(Stretch stretch, int32_t first, float* dst) {
+  float* spare = spareBlock();
+  std::memset(spare, 0, sizeof(float) * 2 * static_cast<size_t>(stretch.frames));
+  if (stretch.sounds) mixVoices(stretch.frames, spare);
+  if (dst) std::memcpy(dst, spare, sizeof(float) * 2 * static_cast<size_t>(first));
+  modulePlayer.carriedFrames = stretch.frames - first;
+  std::memmove(spare, spare + 2 * static_cast<size_t>(first),
+               sizeof(float) * 2 * static_cast<size_t>(modulePlayer.carriedFrames));
+}
+
+// Moves the song and the voices on by frames from where they stand, without mixing; a stretch
+// that the target cuts in two is mixed aside and its frames from the target on wait for the first
+// block. Needs the rings.
+void advanceSong(Module* song, uint64_t frames) {
+  ModulePlayer& p = modulePlayer;
+  const uint64_t target = p.songFrame + frames;
+  while (p.songFrame < target) {
+    Stretch stretch = beginStretch(song);
+    uint64_t left = target - p.songFrame;
+    if (static_cast<uint64_t>(stretch.frames) > left) {
+      mixAside(stretch, static_cast<int32_t>(left), nullptr);
+    } else if (stretch.sounds) {
+      advanceVoices(stretch.frames);
+    }
+    endStretch(song, stretch);
+  }
 }
 
 void wakeMixingThread() {
@@ -73,6 +142,8 @@ void resetPlayback(Module* song) {
   song->tick = 0;
   song->timeMs = 0;
   setBpm(song, song->defaultBpm);
+  p.songFrame = 0;
+  p.carriedFrames = 0;
 
   int channels = song->channelCount < channelCapacity ? song->channelCount : channelCapacity;
   for (int c = 0; c < channels; ++c) {
@@ -156,29 +227,25 @@ void fillBlock() {
   float* block = p.mixRing + static_cast<size_t>(p.fillIndex) * p.blockLength * 2;
   std::memset(block, 0, sizeof(float) * 2 * static_cast<size_t>(p.blockLength));
 
-  int32_t left = song->samplesLeftInTick;
-  int32_t done = 0;
+  int32_t done = p.carriedFrames;
+  std::memcpy(block, spareBlock(), sizeof(float) * 2 * static_cast<size_t>(done));
+  p.carriedFrames = 0;
   while (done < p.blockLength) {
-    if (left == 0) {
-      processTick(song);
-      left = song->samplesPerTick;
-      // A tick without frames would never let the block fill; the rest stays silent and the next
-      // block ticks again.
-      if (left <= 0) {
-        left = 0;
-        break;
-      }
+    Stretch stretch = beginStretch(song);
+    int32_t room = p.blockLength - done;
+    float* dst = block + 2 * static_cast<size_t>(done);
+    if (stretch.frames > room) {
+      mixAside(stretch, room, dst);
+      done = p.blockLength;
+    } else {
+      if (stretch.sounds) mixVoices(stretch.frames, dst);
+      done += stretch.frames;
     }
-    int32_t n = left < p.blockLength - done ? left : p.blockLength - done;
-    mixVoices(n, block + 2 * static_cast<size_t>(done));
-    song->timeMs += static_cast<int32_t>(static_cast<double>(n) * static_cast<double>(p.mixRateReciprocal) * 1000.0);
-    done += n;
-    left -= n;
+    endStretch(song, stretch);
   }
 
   PositionRecord record{static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->timeMs};
   p.positionRecords[p.fillIndex].store(packPositionRecord(record), std::memory_order_release);
-  song->samplesLeftInTick = left;
   convertMixedSamples(block, p.outputRing + static_cast<size_t>(p.fillIndex) * p.blockLength * 2, 2 * p.blockLength);
   p.fillIndex = (p.fillIndex + 1) % p.blockCount;
 }
@@ -192,6 +259,7 @@ void mixingThread() {
     uint32_t bytes = p.device->positionBytes();
     p.devicePosition += static_cast<uint32_t>(bytes - p.lastDeviceBytes);
     p.lastDeviceBytes = bytes;
+    p.polledPosition.store(p.devicePosition, std::memory_order_release);
     auto playing = static_cast<int32_t>(((p.devicePosition / 4) % static_cast<uint64_t>(p.ringLength)) /
                                         static_cast<uint64_t>(p.blockLength));
     while (p.fillIndex != playing) {
@@ -228,7 +296,9 @@ void waitForMixingThread() {
   p.pollSignal.wait(lock, [&] { return p.pollCount >= target || p.threadFinished.load(std::memory_order_acquire); });
 }
 
-bool playModule(Module* song) {
+bool playModule(Module* song) { return playModuleFrom(song, 0); }
+
+bool playModuleFrom(Module* song, uint32_t frame) {
   if (!song) return false;
   stopModule();
   if (!callbacksInstalled()) return false;
@@ -238,13 +308,17 @@ bool playModule(Module* song) {
   if (!p.device || !p.device->open()) return false;
   p.deviceOpen = true;
   allocateRings();
+  advanceSong(song, frame);
   do {
     fillBlock();
   } while (p.fillIndex != 0);
 
   p.devicePosition = 0;
   p.lastDeviceBytes = 0;
+  p.polledPosition.store(0, std::memory_order_relaxed);
+  p.startFrame.store(frame, std::memory_order_relaxed);
   p.device->start(p.outputRing, static_cast<uint32_t>(p.ringLength) * 4);
+  p.devicePlaying.store(true, std::memory_order_release);
 
   p.stopRequested.store(false, std::memory_order_release);
   p.wakeRequested = false;
@@ -265,6 +339,7 @@ bool stopModule() {
   p.mixRing = nullptr;
   if (p.outputRing) {
     // The device must stop reading the ring before it goes.
+    p.devicePlaying.store(false, std::memory_order_release);
     if (p.deviceOpen) p.device->reset();
     std::free(p.outputRing);
     p.outputRing = nullptr;
@@ -277,6 +352,7 @@ bool stopModule() {
     p.deviceOpen = false;
   }
   p.fillIndex = 0;
+  p.carriedFrames = 0;
   p.currentBlock.store(0, std::memory_order_release);
   return true;
 }
@@ -293,6 +369,12 @@ bool prepareOfflineOutput(Module* song) {
   stopModule();
   resetPlayback(song);
   allocateRings();
+  return true;
+}
+
+bool seekSong(Module* song, uint32_t frame) {
+  if (!prepareOfflineOutput(song)) return false;
+  advanceSong(song, frame);
   return true;
 }
 
@@ -316,6 +398,21 @@ int getModuleRow(Module* song) {
 int getModuleTimeMs(Module* song) {
   PositionRecord record;
   return readHeardRecord(song, &record) ? record.timeMs : 0;
+}
+
+uint32_t getModuleFrame(Module* song) {
+  const ModulePlayer& p = modulePlayer;
+  if (!song || !p.devicePlaying.load(std::memory_order_acquire)) return 0;
+  // The device's counter is 32 bits; the position of the last poll tells how often it wrapped.
+  // It is read first: the device only moves on after it.
+  uint64_t polled = p.polledPosition.load(std::memory_order_acquire);
+  uint32_t bytes = p.device->positionBytes();
+  uint64_t played = polled + static_cast<uint32_t>(bytes - static_cast<uint32_t>(polled));
+  return p.startFrame.load(std::memory_order_relaxed) + static_cast<uint32_t>(played / 4);
+}
+
+uint32_t songFrameAtMs(int32_t songMs) {
+  return songMs > 0 ? static_cast<uint32_t>(int64_t{songMs} * 441 / 10) : 0;
 }
 
 int getChannel0Instrument(Module* song) {

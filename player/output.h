@@ -25,6 +25,10 @@ void mixingThread();
 // Sets song up as playModule does but with no device and no thread, so the caller drives fillBlock
 // itself; stopModule releases it as usual. False for a null song.
 bool prepareOfflineOutput(Module* song);
+// Sets song up offline as prepareOfflineOutput does, then moves it on to stereo frame `frame`
+// without mixing what lies before it: the blocks that renderNextBlock gives from then on are the
+// song from that frame, bit for bit as a render from the beginning has them. False for a null song.
+bool seekSong(Module* song, uint32_t frame);
 // Mixes the next block offline (after prepareOfflineOutput) and returns its blockLength stereo frames.
 const int16_t* renderNextBlock();
 // Returns once the mixing thread has read the device position anew and refilled every block played
