@@ -404,10 +404,11 @@ uint32_t getModuleFrame(Module* song) {
   const ModulePlayer& p = modulePlayer;
   if (!song || !p.devicePlaying.load(std::memory_order_acquire)) return 0;
   // The device's counter is 32 bits; the position of the last poll tells how often it wrapped.
-  // It is read first: the device only moves on after it.
+  // It is read first: the device only moves on after it. A counter behind the poll (a stop racing
+  // this query has reset the device) counts as the poll's position.
   uint64_t polled = p.polledPosition.load(std::memory_order_acquire);
-  uint32_t bytes = p.device->positionBytes();
-  uint64_t played = polled + static_cast<uint32_t>(bytes - static_cast<uint32_t>(polled));
+  uint32_t ahead = p.device->positionBytes() - static_cast<uint32_t>(polled);
+  uint64_t played = polled + (ahead < 0x80000000u ? ahead : 0);
   return p.startFrame.load(std::memory_order_relaxed) + static_cast<uint32_t>(played / 4);
 }
 
