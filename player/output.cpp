@@ -112,6 +112,13 @@ void advanceSong(Module* song, uint64_t frames) {
   }
 }
 
+// Writes the record of block fillIndex: where the song stands after the block's last tick.
+PositionRecord storeBlockRecord(const Module* song) {
+  PositionRecord record{static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->timeMs};
+  modulePlayer.positionRecords[modulePlayer.fillIndex].store(packPositionRecord(record), std::memory_order_release);
+  return record;
+}
+
 void wakeMixingThread() {
   std::lock_guard<std::mutex> lock(modulePlayer.wakeMutex);
   modulePlayer.wakeRequested = true;
@@ -244,8 +251,7 @@ void fillBlock() {
     endStretch(song, stretch);
   }
 
-  PositionRecord record{static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->timeMs};
-  p.positionRecords[p.fillIndex].store(packPositionRecord(record), std::memory_order_release);
+  storeBlockRecord(song);
   convertMixedSamples(block, p.outputRing + static_cast<size_t>(p.fillIndex) * p.blockLength * 2, 2 * p.blockLength);
   p.fillIndex = (p.fillIndex + 1) % p.blockCount;
 }
@@ -383,6 +389,17 @@ const int16_t* renderNextBlock() {
   int32_t index = p.fillIndex;
   fillBlock();
   return p.outputRing + static_cast<size_t>(index) * p.blockLength * 2;
+}
+
+PositionRecord skipNextBlock() {
+  ModulePlayer& p = modulePlayer;
+  // Frames carried over from the last block are mixed already; the block only has to reach past them.
+  int32_t carried = p.carriedFrames;
+  p.carriedFrames = 0;
+  advanceSong(p.song, static_cast<uint64_t>(p.blockLength - carried));
+  PositionRecord record = storeBlockRecord(p.song);
+  p.fillIndex = (p.fillIndex + 1) % p.blockCount;
+  return record;
 }
 
 int getModuleOrder(Module* song) {

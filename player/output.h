@@ -31,6 +31,10 @@ bool prepareOfflineOutput(Module* song);
 bool seekSong(Module* song, uint32_t frame);
 // Mixes the next block offline (after prepareOfflineOutput) and returns its blockLength stereo frames.
 const int16_t* renderNextBlock();
+// Moves the song on by the next block offline as renderNextBlock would, without mixing it (its slot
+// of the ring keeps what it had), and returns the block's record: where the song is heard block by
+// block, at the cost of a seek (replaying what the song did up to a moment, say).
+PositionRecord skipNextBlock();
 // Returns once the mixing thread has read the device position anew and refilled every block played
 // before this call; at once when no mixing thread runs.
 void waitForMixingThread();

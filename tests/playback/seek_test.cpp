@@ -198,6 +198,33 @@ TEST_F(Seek, BlocksAfterASeekAreTheRenderFromTheBeginning) {
   EXPECT_GT(*std::max_element(mixedReference.begin(), mixedReference.end()), 2000.0f);
 }
 
+TEST_F(Seek, SkippedBlocksRecordWhatRenderedOnesDoAndLeaveTheSongAsTheyDo) {
+  const int blocks = 60;
+  for (uint32_t frame : {0u, 885u, 43000u}) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(seekSong(song, frame));
+    std::vector<float> rendered;
+    std::vector<uint64_t> records;
+    for (int b = 0; b < blocks; ++b) {
+      int32_t index = modulePlayer.fillIndex;
+      std::vector<float> mixed = mixedBlocks(1);
+      rendered.insert(rendered.end(), mixed.begin(), mixed.end());
+      records.push_back(modulePlayer.positionRecords[index].load());
+    }
+    // Runs of skipped blocks between rendered ones.
+    ASSERT_TRUE(seekSong(song, frame));
+    for (int b = 0; b < blocks; ++b) {
+      if (b % 7 < 4) {
+        EXPECT_EQ(packPositionRecord(skipNextBlock()), records[static_cast<size_t>(b)]) << "block " << b;
+        continue;
+      }
+      std::vector<float> mixed = mixedBlocks(1);
+      EXPECT_TRUE(std::equal(mixed.begin(), mixed.end(), rendered.begin() + 2 * block * b, sameBits)) << "block " << b;
+    }
+    stopModule();
+  }
+}
+
 TEST_F(Seek, SongTimeAfterASeekToABlockEndIsTheRenderFromTheBeginnings) {
   // Song time is truncated per stretch, so it only matches if the seek cuts where a render does.
   std::vector<int32_t> times;
