@@ -1,9 +1,9 @@
 // bench-seek [SONG.xm...]: how long a seek to the end of a song takes beside rendering the song
 // from the start to there, on one thread, for the embedded song and the given songs (by default the
 // real songs the playback tests fetch). Per song: one pass's length, the render and the seek in
-// milliseconds of thread time (best of a few), their ratio, and the wall time of starting playback
-// at the end (the seek plus the two seconds of audio mixed before the device starts). Never fails
-// on a time.
+// milliseconds of thread time (best of a few), their ratio, the time of skipping block by block to
+// the end (the heard positions without the sound), and the wall time of starting playback at the
+// end (the seek plus the two seconds of audio mixed before the device starts). Never fails on a time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,6 +67,11 @@ void report(const std::string& name, const std::vector<unsigned char>& image) {
     seekSong(song, end);
     stopModule();
   });
+  double skip = bestSeconds([&] {
+    prepareOfflineOutput(song);
+    for (uint32_t done = 0; done < end; done += outputBlockLength) checksum += skipNextBlock().row;
+    stopModule();
+  });
   resetMemoryAudioDevice();
   installAudioDevice(&memoryAudioDevice);
   double start = wallSeconds();
@@ -75,8 +80,8 @@ void report(const std::string& name, const std::vector<unsigned char>& image) {
   freeModule(song);
   installAudioDevice(nullptr);
   if (checksum == 42) std::fputs("", stdout);  // keeps the render from being optimised away
-  std::printf("%-32s %8.1f %9.1f %8.2f %7.0f %10s\n", name.c_str(), end / 44100.0, render * 1e3, seek * 1e3,
-              render / seek, playing ? std::to_string(static_cast<int>(startAtEnd * 1e3 + 0.5)).c_str() : "failed");
+  std::printf("%-32s %8.1f %9.1f %8.2f %7.0f %8.2f %10s\n", name.c_str(), end / 44100.0, render * 1e3, seek * 1e3,
+              render / seek, skip * 1e3, playing ? std::to_string(static_cast<int>(startAtEnd * 1e3 + 0.5)).c_str() : "failed");
 }
 
 std::vector<unsigned char> readFile(const std::string& path) {
@@ -95,8 +100,8 @@ int main(int argc, char** argv) {
     std::sort(songs.begin(), songs.end());
     if (songs.empty()) std::fprintf(stderr, "bench-seek: no songs in %s (run the playback tests first)\n", BENCH_SONGS_DIR);
   }
-  std::printf("%-32s %8s %9s %8s %7s %10s\n", "song (one thread)", "length s", "render ms", "seek ms", "ratio",
-              "start ms");
+  std::printf("%-32s %8s %9s %8s %7s %8s %10s\n", "song (one thread)", "length s", "render ms", "seek ms", "ratio",
+              "skip ms", "start ms");
   const std::vector<unsigned char> embedded(embeddedModule, embeddedModule + embeddedModuleSize);
   report("embedded song", embedded);
   for (const std::string& path : songs) report(std::filesystem::path(path).filename().string(), readFile(path));
