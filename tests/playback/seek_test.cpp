@@ -225,21 +225,40 @@ TEST_F(Seek, SkippedBlocksRecordWhatRenderedOnesDoAndLeaveTheSongAsTheyDo) {
   }
 }
 
-TEST_F(Seek, SongTimeAfterASeekToABlockEndIsTheRenderFromTheBeginnings) {
-  // Song time is truncated per stretch, so it only matches if the seek cuts where a render does.
-  std::vector<int32_t> times;
+// The whole state the next block starts from: the song's playback fields, channels and voices.
+struct PlayerState {
+  Module song;
+  Channel channels[channelCapacity];
+  Voice voices[voiceCount];
+};
+
+PlayerState playerState(const Module* song) {
+  PlayerState state;
+  std::memcpy(&state.song, song, sizeof state.song);
+  std::memcpy(state.channels, modulePlayer.channels, sizeof state.channels);
+  std::memcpy(state.voices, modulePlayer.voices, sizeof state.voices);
+  return state;
+}
+
+TEST_F(Seek, ASeekToABlockEndLeavesTheStateOfTheRenderFromTheBeginning) {
+  // Song time among it: it is truncated per stretch, so it only matches if the seek cuts where a
+  // render does.
+  const int blockEnds[] = {1, 2, 37, 160, 199};
+  std::vector<PlayerState> rendered;
   prepareOfflineOutput(song);
-  for (int b = 0; b < 200; ++b) {
+  for (int b = 1; b <= blockEnds[std::size(blockEnds) - 1]; ++b) {
     renderNextBlock();
-    times.push_back(song->timeMs);
+    if (std::count(std::begin(blockEnds), std::end(blockEnds), b)) rendered.push_back(playerState(song));
   }
   stopModule();
-  for (int b : {1, 2, 37, 160, 199}) {
-    ASSERT_TRUE(seekSong(song, static_cast<uint32_t>(b * block)));
-    EXPECT_EQ(song->timeMs, times[static_cast<size_t>(b - 1)]) << "block " << b;
-    renderNextBlock();
-    EXPECT_EQ(song->timeMs, times[static_cast<size_t>(b)]) << "block " << b;
+  for (size_t i = 0; i < std::size(blockEnds); ++i) {
+    ASSERT_TRUE(seekSong(song, static_cast<uint32_t>(blockEnds[i] * block)));
+    PlayerState sought = playerState(song);
     stopModule();
+    EXPECT_EQ(sought.song.timeMs, rendered[i].song.timeMs) << "block " << blockEnds[i];
+    EXPECT_EQ(std::memcmp(&sought.song, &rendered[i].song, sizeof(Module)), 0) << "block " << blockEnds[i];
+    EXPECT_EQ(std::memcmp(sought.channels, rendered[i].channels, sizeof sought.channels), 0) << "block " << blockEnds[i];
+    EXPECT_EQ(std::memcmp(sought.voices, rendered[i].voices, sizeof sought.voices), 0) << "block " << blockEnds[i];
   }
 }
 
