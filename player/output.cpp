@@ -35,17 +35,53 @@ void allocateRings() {
   p.mixRing = reinterpret_cast<float*>(start);
 }
 
-// Readers of the position take one record whole; false when no records exist.
+// Readers of the position take one record whole; false when no records exist. The record is that
+// of the cut ending the block of the song (counted from its start) that holds the frame heard at
+// the mixing thread's last poll; the ring block holding that cut is the one the device is in or
+// the next, both mixed already.
 bool readHeardRecord(const Module* song, PositionRecord* record) {
   const ModulePlayer& p = modulePlayer;
   if (!song || !p.positionRecordsExist.load(std::memory_order_acquire)) return false;
-  int32_t block = p.currentBlock.load(std::memory_order_acquire);
+  const auto length = static_cast<uint64_t>(outputBlockLength);
+  uint64_t start = p.startFrame.load(std::memory_order_relaxed);
+  uint64_t heard = start + p.polledPosition.load(std::memory_order_acquire) / 4;
+  uint64_t cut = (heard / length + 1) * length;
+  auto block = static_cast<size_t>((cut - start - 1) / length % outputBlockCount);
   *record = unpackPositionRecord(p.positionRecords[block].load(std::memory_order_acquire));
   return true;
 }
 
 // The block after the ring, where a stretch that does not fit its block is mixed whole.
 float* spareBlock() { return modulePlayer.mixRing + static_cast<size_t>(modulePlayer.ringLength) * 2; }
+
+// At a cut: where the song stands after the ticks begun before it is the record of the ring block
+// holding the cut, the one being filled or (after a stretch mixed aside) the next.
+void noteCut(const Module* song) {
+  ModulePlayer& p = modulePlayer;
+  const auto length = static_cast<uint64_t>(p.blockLength);
+  if (p.songFrame % length != 0 || p.songFrame <= p.ringStartFrame) return;
+  PositionRecord record{static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->timeMs};
+  if ((p.songFrame - p.ringStartFrame - 1) / length == p.blocksFilled) {
+    p.positionRecords[p.fillIndex].store(packPositionRecord(record), std::memory_order_release);
+  } else {
+    p.pendingRecord = packPositionRecord(record);
+    p.recordPending = true;
+  }
+}
+
+// The record a stretch mixed aside has left for the block about to be filled.
+void beginBlock() {
+  ModulePlayer& p = modulePlayer;
+  if (!p.recordPending) return;
+  p.positionRecords[p.fillIndex].store(p.pendingRecord, std::memory_order_release);
+  p.recordPending = false;
+}
+
+void endBlock() {
+  ModulePlayer& p = modulePlayer;
+  p.fillIndex = (p.fillIndex + 1) % p.blockCount;
+  ++p.blocksFilled;
+}
 
 // The frames from the song's current frame to the next cut (a tick or a whole number of blocks
 // from the song's start); sounds is false for the silent rest of a block after a tick without frames.
@@ -80,6 +116,7 @@ void endStretch(Module* song, Stretch stretch) {
     song->samplesLeftInTick -= stretch.frames;
   }
   p.songFrame += static_cast<uint64_t>(stretch.frames);
+  noteCut(song);
 }
 
 // Mixes a stretch whole into the spare block, hands its first `first` frames to dst (when given)
@@ -112,11 +149,12 @@ void advanceSong(Module* song, uint64_t frames) {
   }
 }
 
-// Writes the record of block fillIndex: where the song stands after the block's last tick.
-PositionRecord storeBlockRecord(const Module* song) {
-  PositionRecord record{static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->timeMs};
-  modulePlayer.positionRecords[modulePlayer.fillIndex].store(packPositionRecord(record), std::memory_order_release);
-  return record;
+// Moves a freshly reset song on to frame, where the ring's first block will start.
+void startRingAt(Module* song, uint32_t frame) {
+  ModulePlayer& p = modulePlayer;
+  p.ringStartFrame = frame;
+  p.startFrame.store(frame, std::memory_order_relaxed);
+  advanceSong(song, frame);
 }
 
 void wakeMixingThread() {
@@ -151,6 +189,10 @@ void resetPlayback(Module* song) {
   setBpm(song, song->defaultBpm);
   p.songFrame = 0;
   p.carriedFrames = 0;
+  p.ringStartFrame = 0;
+  p.blocksFilled = 0;
+  p.recordPending = false;
+  p.startFrame.store(0, std::memory_order_relaxed);
 
   int channels = song->channelCount < channelCapacity ? song->channelCount : channelCapacity;
   for (int c = 0; c < channels; ++c) {
@@ -234,6 +276,7 @@ void fillBlock() {
   float* block = p.mixRing + static_cast<size_t>(p.fillIndex) * p.blockLength * 2;
   std::memset(block, 0, sizeof(float) * 2 * static_cast<size_t>(p.blockLength));
 
+  beginBlock();
   int32_t done = p.carriedFrames;
   std::memcpy(block, spareBlock(), sizeof(float) * 2 * static_cast<size_t>(done));
   p.carriedFrames = 0;
@@ -251,9 +294,8 @@ void fillBlock() {
     endStretch(song, stretch);
   }
 
-  storeBlockRecord(song);
   convertMixedSamples(block, p.outputRing + static_cast<size_t>(p.fillIndex) * p.blockLength * 2, 2 * p.blockLength);
-  p.fillIndex = (p.fillIndex + 1) % p.blockCount;
+  endBlock();
 }
 
 void mixingThread() {
@@ -265,7 +307,6 @@ void mixingThread() {
     uint32_t bytes = p.device->positionBytes();
     p.devicePosition += static_cast<uint32_t>(bytes - p.lastDeviceBytes);
     p.lastDeviceBytes = bytes;
-    p.polledPosition.store(p.devicePosition, std::memory_order_release);
     auto playing = static_cast<int32_t>(((p.devicePosition / 4) % static_cast<uint64_t>(p.ringLength)) /
                                         static_cast<uint64_t>(p.blockLength));
     while (p.fillIndex != playing) {
@@ -275,6 +316,8 @@ void mixingThread() {
                            std::memory_order_release);
       p.blockInProgress.store(false, std::memory_order_release);
     }
+    // Published once the blocks the device has reached are mixed, with their records.
+    p.polledPosition.store(p.devicePosition, std::memory_order_release);
 
     std::unique_lock<std::mutex> lock(p.wakeMutex);
     ++p.pollCount;
@@ -314,7 +357,7 @@ bool playModuleFrom(Module* song, uint32_t frame) {
   if (!p.device || !p.device->open()) return false;
   p.deviceOpen = true;
   allocateRings();
-  advanceSong(song, frame);
+  startRingAt(song, frame);
   do {
     fillBlock();
   } while (p.fillIndex != 0);
@@ -322,7 +365,6 @@ bool playModuleFrom(Module* song, uint32_t frame) {
   p.devicePosition = 0;
   p.lastDeviceBytes = 0;
   p.polledPosition.store(0, std::memory_order_relaxed);
-  p.startFrame.store(frame, std::memory_order_relaxed);
   p.device->start(p.outputRing, static_cast<uint32_t>(p.ringLength) * 4);
   p.devicePlaying.store(true, std::memory_order_release);
 
@@ -380,7 +422,7 @@ bool prepareOfflineOutput(Module* song) {
 
 bool seekSong(Module* song, uint32_t frame) {
   if (!prepareOfflineOutput(song)) return false;
-  advanceSong(song, frame);
+  startRingAt(song, frame);
   return true;
 }
 
@@ -393,12 +435,13 @@ const int16_t* renderNextBlock() {
 
 PositionRecord skipNextBlock() {
   ModulePlayer& p = modulePlayer;
+  beginBlock();
   // Frames carried over from the last block are mixed already; the block only has to reach past them.
   int32_t carried = p.carriedFrames;
   p.carriedFrames = 0;
   advanceSong(p.song, static_cast<uint64_t>(p.blockLength - carried));
-  PositionRecord record = storeBlockRecord(p.song);
-  p.fillIndex = (p.fillIndex + 1) % p.blockCount;
+  PositionRecord record = unpackPositionRecord(p.positionRecords[p.fillIndex].load(std::memory_order_relaxed));
+  endBlock();
   return record;
 }
 

@@ -108,8 +108,10 @@ std::vector<float> mixedBlocks(int blockCount) {
   return mixed;
 }
 
-// The heard block's record names the song after the last tick begun before the block's end.
-TickStart expectedAt(const std::vector<TickStart>& ticks, uint64_t blockEnd) {
+// What the queries name while a frame is heard, wherever playback started: the song after the
+// last tick begun before the end of the frame's block, blocks counted from the song's start.
+TickStart expectedAt(const std::vector<TickStart>& ticks, uint64_t heardFrame) {
+  const uint64_t blockEnd = (heardFrame / block + 1) * block;
   auto after = std::upper_bound(ticks.begin(), ticks.end(), blockEnd - 1,
                                 [](uint64_t frame, const TickStart& t) { return frame < t.frame; });
   return *(after - 1);
@@ -264,20 +266,31 @@ TEST_F(Seek, ASeekToABlockEndLeavesTheStateOfTheRenderFromTheBeginning) {
 
 TEST_F(Seek, PlayingFromAFrameSoundsAndReportsFromThatFrame) {
   std::vector<TickStart> ticks = tickStarts(song, uint64_t{referenceBlocks} * block);
+  // Song time as the render from the beginning records it, block by block.
+  std::vector<int32_t> times;
+  prepareOfflineOutput(song);
+  for (int b = 0; b < referenceBlocks; ++b) times.push_back(skipNextBlock().timeMs);
+  stopModule();
   for (uint32_t frame : {0u, 883u, 2646u, 43000u, 160001u}) {
     SCOPED_TRACE(frame);
     clearMemoryAudioDeviceCapture();
     ASSERT_TRUE(playModuleFrom(song, frame));
     EXPECT_EQ(getModuleFrame(song), frame);
     uint64_t played = 0;
-    for (uint32_t step : {1000u, 884u, 5u, 20000u, 3001u}) {
+    // Odd steps, whole blocks, and many short ones, so the heard frame passes every row change.
+    std::vector<uint32_t> steps = {1000, 884, 5, 20000, 3001};
+    steps.insert(steps.end(), 150, 97);
+    for (uint32_t step : steps) {
       playMemoryAudioDevice(step);
       played += step;
       waitForMixingThread();
       EXPECT_EQ(getModuleFrame(song), frame + played);
-      TickStart heard = expectedAt(ticks, frame + (played / block + 1) * block);
+      TickStart heard = expectedAt(ticks, frame + played);
       EXPECT_EQ(getModuleOrder(song), heard.order) << "after " << played;
       EXPECT_EQ(getModuleRow(song), heard.row) << "after " << played;
+      // Channel 0 alternates instruments 1 and 2, the other way round in the second pattern.
+      EXPECT_EQ(getChannel0Instrument(song), 1 + (heard.row + heard.order % 2) % 2) << "after " << played;
+      EXPECT_EQ(getModuleTimeMs(song), times[(frame + played) / block]) << "after " << played;
     }
     EXPECT_EQ(memoryAudioDeviceCapture(), expected(frame, played));
     EXPECT_TRUE(stopModule());
