@@ -193,6 +193,7 @@ void resetPlayback(Module* song) {
   p.blocksFilled = 0;
   p.recordPending = false;
   p.startFrame.store(0, std::memory_order_relaxed);
+  p.polledPosition.store(0, std::memory_order_relaxed);
 
   int channels = song->channelCount < channelCapacity ? song->channelCount : channelCapacity;
   for (int c = 0; c < channels; ++c) {
@@ -364,7 +365,6 @@ bool playModuleFrom(Module* song, uint32_t frame) {
 
   p.devicePosition = 0;
   p.lastDeviceBytes = 0;
-  p.polledPosition.store(0, std::memory_order_relaxed);
   p.device->start(p.outputRing, static_cast<uint32_t>(p.ringLength) * 4);
   p.devicePlaying.store(true, std::memory_order_release);
 
