@@ -1,5 +1,5 @@
 // Starting a song part-way: after a seek the blocks are bit for bit those of a render from the
-// beginning, the heard position and the channel-0 instrument follow from the seek frame, and a
+// beginning, the queries name what an uninterrupted play names at the same heard frame, and a
 // pause (stop, then play again from the heard frame) or a repeated span continues the very samples.
 #include <gtest/gtest.h>
 
