@@ -317,6 +317,25 @@ TEST_F(Seek, APauseResumesAtTheHeardSampleAndASpanRepeatsExactly) {
   }
 }
 
+// The device counts bytes in 32 bits; the heard frame goes on counting when that counter wraps.
+TEST_F(Seek, TheHeardFrameCountsOnOverTheDeviceCountersWrap) {
+  ASSERT_TRUE(playModuleFrom(song, 1000));
+  playMemoryAudioDevice(5000);
+  waitForMixingThread();
+  uint32_t rings = (0xFFFFFFFFu - memoryAudioDevicePosition()) / outputRingBytes;
+  skipMemoryAudioDevice(rings * outputRingBytes);
+  waitForMixingThread();
+  uint64_t frames = 1000 + 5000 + uint64_t{rings} * outputRingBytes / 4;
+  for (int step = 0; step < 4; ++step) {
+    playMemoryAudioDevice(30000);
+    frames += 30000;
+    EXPECT_EQ(getModuleFrame(song), frames) << "step " << step;
+    waitForMixingThread();
+    EXPECT_EQ(getModuleFrame(song), frames) << "step " << step;
+  }
+  EXPECT_LT(memoryAudioDevicePosition(), 4u * 30000u * 4u);  // the counter did wrap
+}
+
 TEST(SongFrame, IsTheMillisecondTimesFortyFourPointOneRoundedDown) {
   const struct {
     int32_t ms;
