@@ -377,12 +377,19 @@ bool crossBoundary(Voice* v, int64_t& x) {
   return false;
 }
 
-// A voice that has faded out with no ramp left adds only zeros, and every pass would evaluate the
-// same empty ramp; so only its position moves, pass by pass from boundary to boundary as in
-// mixVoice. Left behind by crossfades, such voices are often half of all passes.
-void skipSilentVoice(Voice* v, int32_t frameCount, uint64_t s24, double inverse) {
-  v->lastLeftTarget = 0;
-  v->lastRightTarget = 0;
+// True when the next pass starts no ramp and continues none: its gains are the targets, and so are
+// those of every later pass until a setter runs.
+bool rampIdle(const Voice* v) {
+  return v->rampRemaining == 0 && v->leftVolume == v->rampedLeft >> 8 && v->rightVolume == v->rampedRight >> 8;
+}
+
+// Moves a voice whose ramp is idle over frameCount frames without mixing: a voice that has faded
+// out adds only zeros, and a seek wants no output, so only the position moves, pass by pass from
+// boundary to boundary as in mixVoice, and the ramp fields end as those passes would leave them.
+// Voices left behind by crossfades are often half of all passes.
+void hopVoice(Voice* v, int32_t frameCount, uint64_t s24, double inverse) {
+  v->lastLeftTarget = v->leftVolume;
+  v->lastRightTarget = v->rightVolume;
   v->leftRampStep = 0;
   v->rightRampStep = 0;
   int64_t x = static_cast<int64_t>((static_cast<uint64_t>(v->position) << 32) | v->positionFraction);
@@ -422,18 +429,35 @@ void skipSilentVoice(Voice* v, int32_t frameCount, uint64_t s24, double inverse)
   v->positionFraction = static_cast<uint32_t>(x);
 }
 
+// Stores where a ramp pass of count frames has brought the gains, and ends the ramp when it is over.
+void finishRampPass(Voice* v, int32_t count, double gainLeft, double gainRight) {
+  if (count > 0) {
+    v->rampedLeft = static_cast<int32_t>(std::lrint(gainLeft * 255.0 * 256.0));
+    v->rampedRight = static_cast<int32_t>(std::lrint(gainRight * 255.0 * 256.0));
+  }
+  v->rampRemaining -= count;
+  if (v->rampRemaining == 0) {
+    v->leftRampStep = 0;
+    v->rightRampStep = 0;
+    v->rampedLeft = v->leftVolume * 256;
+    v->rampedRight = v->rightVolume * 256;
+  }
+}
+
+// Mixes frameCount frames of one voice into out, or with produce false only moves the voice on
+// (out unused) through the very same passes, leaving every field as mixing would.
+template <bool produce>
 void mixVoice(Voice* v, int32_t frameCount, float* out) {
   // The step does not change within one call, so neither does the divisor of the boundary.
   const uint64_t s24 = boundaryStep(v->step);
   const double inverse = 1.0 / static_cast<double>(s24);
-  if (v->leftVolume == 0 && v->rightVolume == 0 && v->rampRemaining == 0 && v->rampedLeft == 0 &&
-      v->rampedRight == 0) {
-    skipSilentVoice(v, frameCount, s24, inverse);
-    return;
-  }
   int32_t remaining = frameCount;
   float* dst = out;
   while (remaining > 0) {
+    if (rampIdle(v) && (!produce || (v->leftVolume == 0 && v->rightVolume == 0))) {
+      hopVoice(v, remaining, s24, inverse);
+      return;
+    }
     const Sample* sample = v->sample;
     int64_t x = static_cast<int64_t>((static_cast<uint64_t>(v->position) << 32) | v->positionFraction);
     int32_t count = remaining;
@@ -466,7 +490,16 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
 
     uint64_t pos = static_cast<uint64_t>(x);
     bool forward = v->direction != 2;
-    if (rampFrames > 0) {
+    if (rampFrames > 0 && !produce) {
+      // The gain after count frames is the start plus count steps, exactly (see the note on ramp
+      // gains), so the ramp moves on as the mixing loops would move it.
+      pos = forward ? skipFrames<true>(pos, v->step, count) : skipFrames<false>(pos, v->step, count);
+      double gainLeft = static_cast<float>(static_cast<float>(v->rampedLeft) * (1.0f / 256.0f) * (1.0f / 255.0f));
+      double gainRight = static_cast<float>(static_cast<float>(v->rampedRight) * (1.0f / 256.0f) * (1.0f / 255.0f));
+      gainLeft += count * static_cast<double>(v->leftRampStep);
+      gainRight += count * static_cast<double>(v->rightRampStep);
+      finishRampPass(v, count, gainLeft, gainRight);
+    } else if (rampFrames > 0) {
       double gainLeft = static_cast<float>(static_cast<float>(v->rampedLeft) * (1.0f / 256.0f) * (1.0f / 255.0f));
       double gainRight = static_cast<float>(static_cast<float>(v->rampedRight) * (1.0f / 256.0f) * (1.0f / 255.0f));
 #if defined(DEMO_MIXER_AVX2)
@@ -494,18 +527,8 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
                       : mixRamp<false>(sample->data, pos, v->step, count, gainLeft, gainRight, v->leftRampStep,
                                        v->rightRampStep, dst);
       }
-      if (count > 0) {
-        v->rampedLeft = static_cast<int32_t>(std::lrint(gainLeft * 255.0 * 256.0));
-        v->rampedRight = static_cast<int32_t>(std::lrint(gainRight * 255.0 * 256.0));
-      }
-      v->rampRemaining -= count;
-      if (v->rampRemaining == 0) {
-        v->leftRampStep = 0;
-        v->rightRampStep = 0;
-        v->rampedLeft = v->leftVolume * 256;
-        v->rampedRight = v->rightVolume * 256;
-      }
-    } else if (v->leftVolume == 0 && v->rightVolume == 0) {
+      finishRampPass(v, count, gainLeft, gainRight);
+    } else if (!produce || (v->leftVolume == 0 && v->rightVolume == 0)) {
       pos = forward ? skipFrames<true>(pos, v->step, count) : skipFrames<false>(pos, v->step, count);
     } else {
       double gainLeft = static_cast<float>(static_cast<float>(v->leftVolume) * (1.0f / 255.0f)) * fractionScale;
@@ -534,7 +557,7 @@ void mixVoice(Voice* v, int32_t frameCount, float* out) {
     v->position = static_cast<uint32_t>(static_cast<uint64_t>(x) >> 32);
     v->positionFraction = static_cast<uint32_t>(x);
     remaining -= count;
-    dst += 2 * count;
+    if (produce) dst += 2 * count;
   }
 }
 
@@ -582,7 +605,13 @@ void setVoiceFrequency(Voice* v, int32_t hz) {
 void mixVoiceTable(Voice* table, int count, int32_t frameCount, float* out) {
   if (frameCount <= 0) return;
   for (int i = 0; i < count; ++i)
-    if (table[i].sample) mixVoice(&table[i], frameCount, out);
+    if (table[i].sample) mixVoice<true>(&table[i], frameCount, out);
+}
+
+void advanceVoices(int32_t frameCount) {
+  if (frameCount <= 0) return;
+  for (Voice& v : modulePlayer.voices)
+    if (v.sample) mixVoice<false>(&v, frameCount, nullptr);
 }
 
 int limitMixingWidth(int bits) {

@@ -36,6 +36,9 @@ void setVoicePanning(Voice* v, int32_t panning);
 void setVoiceFrequency(Voice* v, int32_t hz);
 // Adds frameCount stereo frames of the 64 voices of modulePlayer to out; nothing when frameCount <= 0.
 void mixVoices(int32_t frameCount, float* out);
+// Moves the 64 voices of modulePlayer on by frameCount frames exactly as mixVoices would (positions,
+// loops, ramps, releases), without mixing anything.
+void advanceVoices(int32_t frameCount);
 // Lets the mixer use the widest vector loops the processor has (the default) or only its portable
 // ones, which give the same bits; returns whether wide loops are now in use. Only while nothing plays.
 bool setWideMixing(bool allowed);

@@ -29,18 +29,132 @@ bool callbacksInstalled() {
 void allocateRings() {
   ModulePlayer& p = modulePlayer;
   p.outputRing = static_cast<int16_t*>(std::calloc(static_cast<size_t>(p.ringLength) * 2, sizeof(int16_t)));
-  p.mixRingBlock = static_cast<float*>(std::calloc(static_cast<size_t>(p.ringLength) * 2 * sizeof(float) + 256, 1));
+  size_t floats = static_cast<size_t>(p.ringLength + p.blockLength) * 2;
+  p.mixRingBlock = static_cast<float*>(std::calloc(floats * sizeof(float) + 256, 1));
   auto start = (reinterpret_cast<uintptr_t>(p.mixRingBlock) + 15) & ~uintptr_t{15};
   p.mixRing = reinterpret_cast<float*>(start);
 }
 
-// Readers of the position take one record whole; false when no records exist.
+// Readers of the position take one record whole; false when no records exist. The record is that
+// of the cut ending the block of the song (counted from its start) that holds the frame heard at
+// the mixing thread's last poll; the ring block holding that cut is the one the device is in or
+// the next, both mixed already.
 bool readHeardRecord(const Module* song, PositionRecord* record) {
   const ModulePlayer& p = modulePlayer;
   if (!song || !p.positionRecordsExist.load(std::memory_order_acquire)) return false;
-  int32_t block = p.currentBlock.load(std::memory_order_acquire);
+  const auto length = static_cast<uint64_t>(outputBlockLength);
+  uint64_t start = p.startFrame.load(std::memory_order_relaxed);
+  uint64_t heard = start + p.polledPosition.load(std::memory_order_acquire) / 4;
+  uint64_t cut = (heard / length + 1) * length;
+  auto block = static_cast<size_t>((cut - start - 1) / length % outputBlockCount);
   *record = unpackPositionRecord(p.positionRecords[block].load(std::memory_order_acquire));
   return true;
+}
+
+// The block after the ring, where a stretch that does not fit its block is mixed whole.
+float* spareBlock() { return modulePlayer.mixRing + static_cast<size_t>(modulePlayer.ringLength) * 2; }
+
+// At a cut: where the song stands after the ticks begun before it is the record of the ring block
+// holding the cut, the one being filled or (after a stretch mixed aside) the next.
+void noteCut(const Module* song) {
+  ModulePlayer& p = modulePlayer;
+  const auto length = static_cast<uint64_t>(p.blockLength);
+  if (p.songFrame % length != 0 || p.songFrame <= p.ringStartFrame) return;
+  PositionRecord record{static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->timeMs};
+  if ((p.songFrame - p.ringStartFrame - 1) / length == p.blocksFilled) {
+    p.positionRecords[p.fillIndex].store(packPositionRecord(record), std::memory_order_release);
+  } else {
+    p.pendingRecord = packPositionRecord(record);
+    p.recordPending = true;
+  }
+}
+
+// The record a stretch mixed aside has left for the block about to be filled.
+void beginBlock() {
+  ModulePlayer& p = modulePlayer;
+  if (!p.recordPending) return;
+  p.positionRecords[p.fillIndex].store(p.pendingRecord, std::memory_order_release);
+  p.recordPending = false;
+}
+
+void endBlock() {
+  ModulePlayer& p = modulePlayer;
+  p.fillIndex = (p.fillIndex + 1) % p.blockCount;
+  ++p.blocksFilled;
+}
+
+// The frames from the song's current frame to the next cut (a tick or a whole number of blocks
+// from the song's start); sounds is false for the silent rest of a block after a tick without frames.
+struct Stretch {
+  int32_t frames;
+  bool sounds;
+};
+
+// Runs the tick due at the song's current frame, if one is, and returns the stretch up to the next cut.
+Stretch beginStretch(Module* song) {
+  ModulePlayer& p = modulePlayer;
+  auto toBlockEnd = static_cast<int32_t>(p.blockLength - p.songFrame % static_cast<uint64_t>(p.blockLength));
+  if (song->samplesLeftInTick == 0) {
+    processTick(song);
+    song->samplesLeftInTick = song->samplesPerTick;
+    // A tick without frames would never end; the rest of the block stays silent and the next
+    // block ticks again.
+    if (song->samplesLeftInTick <= 0) {
+      song->samplesLeftInTick = 0;
+      return {toBlockEnd, false};
+    }
+  }
+  return {song->samplesLeftInTick < toBlockEnd ? song->samplesLeftInTick : toBlockEnd, true};
+}
+
+// Counts a stretch as played: song time, the tick's remaining frames and the song frame.
+void endStretch(Module* song, Stretch stretch) {
+  ModulePlayer& p = modulePlayer;
+  if (stretch.sounds) {
+    song->timeMs += static_cast<int32_t>(static_cast<double>(stretch.frames) *
+                                         static_cast<double>(p.mixRateReciprocal) * 1000.0);
+    song->samplesLeftInTick -= stretch.frames;
+  }
+  p.songFrame += static_cast<uint64_t>(stretch.frames);
+  noteCut(song);
+}
+
+// Mixes a stretch whole into the spare block, hands its first `first` frames to dst (when given)
+// and keeps the rest there for the next block.
+void mixAside(Stretch stretch, int32_t first, float* dst) {
+  float* spare = spareBlock();
+  std::memset(spare, 0, sizeof(float) * 2 * static_cast<size_t>(stretch.frames));
+  if (stretch.sounds) mixVoices(stretch.frames, spare);
+  if (dst) std::memcpy(dst, spare, sizeof(float) * 2 * static_cast<size_t>(first));
+  modulePlayer.carriedFrames = stretch.frames - first;
+  std::memmove(spare, spare + 2 * static_cast<size_t>(first),
+               sizeof(float) * 2 * static_cast<size_t>(modulePlayer.carriedFrames));
+}
+
+// Moves the song and the voices on by frames from where they stand, without mixing; a stretch
+// that the target cuts in two is mixed aside and its frames from the target on wait for the first
+// block. Needs the rings.
+void advanceSong(Module* song, uint64_t frames) {
+  ModulePlayer& p = modulePlayer;
+  const uint64_t target = p.songFrame + frames;
+  while (p.songFrame < target) {
+    Stretch stretch = beginStretch(song);
+    uint64_t left = target - p.songFrame;
+    if (static_cast<uint64_t>(stretch.frames) > left) {
+      mixAside(stretch, static_cast<int32_t>(left), nullptr);
+    } else if (stretch.sounds) {
+      advanceVoices(stretch.frames);
+    }
+    endStretch(song, stretch);
+  }
+}
+
+// Moves a freshly reset song on to frame, where the ring's first block will start.
+void startRingAt(Module* song, uint32_t frame) {
+  ModulePlayer& p = modulePlayer;
+  p.ringStartFrame = frame;
+  p.startFrame.store(frame, std::memory_order_relaxed);
+  advanceSong(song, frame);
 }
 
 void wakeMixingThread() {
@@ -73,6 +187,13 @@ void resetPlayback(Module* song) {
   song->tick = 0;
   song->timeMs = 0;
   setBpm(song, song->defaultBpm);
+  p.songFrame = 0;
+  p.carriedFrames = 0;
+  p.ringStartFrame = 0;
+  p.blocksFilled = 0;
+  p.recordPending = false;
+  p.startFrame.store(0, std::memory_order_relaxed);
+  p.polledPosition.store(0, std::memory_order_relaxed);
 
   int channels = song->channelCount < channelCapacity ? song->channelCount : channelCapacity;
   for (int c = 0; c < channels; ++c) {
@@ -156,31 +277,26 @@ void fillBlock() {
   float* block = p.mixRing + static_cast<size_t>(p.fillIndex) * p.blockLength * 2;
   std::memset(block, 0, sizeof(float) * 2 * static_cast<size_t>(p.blockLength));
 
-  int32_t left = song->samplesLeftInTick;
-  int32_t done = 0;
+  beginBlock();
+  int32_t done = p.carriedFrames;
+  std::memcpy(block, spareBlock(), sizeof(float) * 2 * static_cast<size_t>(done));
+  p.carriedFrames = 0;
   while (done < p.blockLength) {
-    if (left == 0) {
-      processTick(song);
-      left = song->samplesPerTick;
-      // A tick without frames would never let the block fill; the rest stays silent and the next
-      // block ticks again.
-      if (left <= 0) {
-        left = 0;
-        break;
-      }
+    Stretch stretch = beginStretch(song);
+    int32_t room = p.blockLength - done;
+    float* dst = block + 2 * static_cast<size_t>(done);
+    if (stretch.frames > room) {
+      mixAside(stretch, room, dst);
+      done = p.blockLength;
+    } else {
+      if (stretch.sounds) mixVoices(stretch.frames, dst);
+      done += stretch.frames;
     }
-    int32_t n = left < p.blockLength - done ? left : p.blockLength - done;
-    mixVoices(n, block + 2 * static_cast<size_t>(done));
-    song->timeMs += static_cast<int32_t>(static_cast<double>(n) * static_cast<double>(p.mixRateReciprocal) * 1000.0);
-    done += n;
-    left -= n;
+    endStretch(song, stretch);
   }
 
-  PositionRecord record{static_cast<uint8_t>(song->order), static_cast<uint8_t>(song->row), song->timeMs};
-  p.positionRecords[p.fillIndex].store(packPositionRecord(record), std::memory_order_release);
-  song->samplesLeftInTick = left;
   convertMixedSamples(block, p.outputRing + static_cast<size_t>(p.fillIndex) * p.blockLength * 2, 2 * p.blockLength);
-  p.fillIndex = (p.fillIndex + 1) % p.blockCount;
+  endBlock();
 }
 
 void refillPlayedBlocks() {
@@ -201,6 +317,8 @@ void refillPlayedBlocks() {
                          std::memory_order_release);
     p.blockInProgress.store(false, std::memory_order_release);
   }
+  // Published once the blocks the device has reached are mixed, with their records.
+  p.polledPosition.store(p.devicePosition, std::memory_order_release);
 }
 
 void mixingThread() {
@@ -235,7 +353,9 @@ void waitForMixingThread() {
   p.pollSignal.wait(lock, [&] { return p.pollCount >= target || p.threadFinished.load(std::memory_order_acquire); });
 }
 
-bool playModule(Module* song) {
+bool playModule(Module* song) { return playModuleFrom(song, 0); }
+
+bool playModuleFrom(Module* song, uint32_t frame) {
   if (!song) return false;
   stopModule();
   if (!callbacksInstalled()) return false;
@@ -245,6 +365,7 @@ bool playModule(Module* song) {
   if (!p.device || !p.device->open()) return false;
   p.deviceOpen = true;
   allocateRings();
+  startRingAt(song, frame);
   do {
     fillBlock();
   } while (p.fillIndex != 0);
@@ -252,6 +373,7 @@ bool playModule(Module* song) {
   p.devicePosition = 0;
   p.lastDeviceBytes = 0;
   p.device->start(p.outputRing, static_cast<uint32_t>(p.ringLength) * 4);
+  p.devicePlaying.store(true, std::memory_order_release);
 
   p.stopRequested.store(false, std::memory_order_release);
   p.wakeRequested = false;
@@ -277,6 +399,7 @@ bool stopModule() {
   p.mixRing = nullptr;
   if (p.outputRing) {
     // The device must stop reading the ring before it goes.
+    p.devicePlaying.store(false, std::memory_order_release);
     if (p.deviceOpen) p.device->reset();
     std::free(p.outputRing);
     p.outputRing = nullptr;
@@ -289,6 +412,7 @@ bool stopModule() {
     p.deviceOpen = false;
   }
   p.fillIndex = 0;
+  p.carriedFrames = 0;
   p.currentBlock.store(0, std::memory_order_release);
   return true;
 }
@@ -308,11 +432,29 @@ bool prepareOfflineOutput(Module* song) {
   return true;
 }
 
+bool seekSong(Module* song, uint32_t frame) {
+  if (!prepareOfflineOutput(song)) return false;
+  startRingAt(song, frame);
+  return true;
+}
+
 const int16_t* renderNextBlock() {
   ModulePlayer& p = modulePlayer;
   int32_t index = p.fillIndex;
   fillBlock();
   return p.outputRing + static_cast<size_t>(index) * p.blockLength * 2;
+}
+
+PositionRecord skipNextBlock() {
+  ModulePlayer& p = modulePlayer;
+  beginBlock();
+  // Frames carried over from the last block are mixed already; the block only has to reach past them.
+  int32_t carried = p.carriedFrames;
+  p.carriedFrames = 0;
+  advanceSong(p.song, static_cast<uint64_t>(p.blockLength - carried));
+  PositionRecord record = unpackPositionRecord(p.positionRecords[p.fillIndex].load(std::memory_order_relaxed));
+  endBlock();
+  return record;
 }
 
 int getModuleOrder(Module* song) {
@@ -328,6 +470,22 @@ int getModuleRow(Module* song) {
 int getModuleTimeMs(Module* song) {
   PositionRecord record;
   return readHeardRecord(song, &record) ? record.timeMs : 0;
+}
+
+uint32_t getModuleFrame(Module* song) {
+  const ModulePlayer& p = modulePlayer;
+  if (!song || !p.devicePlaying.load(std::memory_order_acquire)) return 0;
+  // The device's counter is 32 bits; the position of the last poll tells how often it wrapped.
+  // It is read first: the device only moves on after it. A counter behind the poll (a stop racing
+  // this query has reset the device) counts as the poll's position.
+  uint64_t polled = p.polledPosition.load(std::memory_order_acquire);
+  uint32_t ahead = p.device->positionBytes() - static_cast<uint32_t>(polled);
+  uint64_t played = polled + (ahead < 0x80000000u ? ahead : 0);
+  return p.startFrame.load(std::memory_order_relaxed) + static_cast<uint32_t>(played / 4);
+}
+
+uint32_t songFrameAtMs(int32_t songMs) {
+  return songMs > 0 ? static_cast<uint32_t>(int64_t{songMs} * 441 / 10) : 0;
 }
 
 int getChannel0Instrument(Module* song) {

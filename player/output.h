@@ -29,8 +29,16 @@ void mixingThread();
 // Sets song up as playModule does but with no device and no thread, so the caller drives fillBlock
 // itself; stopModule releases it as usual. False for a null song.
 bool prepareOfflineOutput(Module* song);
+// Sets song up offline as prepareOfflineOutput does, then moves it on to stereo frame `frame`
+// without mixing what lies before it: the blocks that renderNextBlock gives from then on are the
+// song from that frame, bit for bit as a render from the beginning has them. False for a null song.
+bool seekSong(Module* song, uint32_t frame);
 // Mixes the next block offline (after prepareOfflineOutput) and returns its blockLength stereo frames.
 const int16_t* renderNextBlock();
+// Moves the song on by the next block offline as renderNextBlock would, without mixing it (its slot
+// of the ring keeps what it had), and returns the block's record: where the song is heard block by
+// block, at the cost of a seek (replaying what the song did up to a moment, say).
+PositionRecord skipNextBlock();
 // Returns once the mixing thread has read the device position anew and refilled every block played
 // before this call; at once when no mixing thread runs.
 void waitForMixingThread();

@@ -2,6 +2,8 @@
 // The module player's public face: load the embedded song, play it on the audio device, and ask
 // which order, row and channel-0 instrument are being heard. Failures are reported by a false or
 // null result, never by a message.
+#include <cstdint>
+
 struct Module;
 
 // Installs the file callbacks that serve the embedded song from memory; precedes loadModule.
@@ -10,6 +12,14 @@ void installModuleFileCallbacks();
 Module* loadModule();
 // Starts output from the beginning (pre-mixing about two seconds first); false without a device.
 bool playModule(Module* song);
+// Starts output at stereo frame `frame` of the song, as if it had played from the beginning that
+// long (playModule is playModuleFrom at frame 0); the position queries count from there.
+bool playModuleFrom(Module* song, uint32_t frame);
+// The song frame being heard now: the start frame plus what the device has played; 0 when nothing
+// plays. A pause is this frame, a stop, and later playModuleFrom at the same frame.
+uint32_t getModuleFrame(Module* song);
+// The stereo frame at songMs milliseconds into the song: floor(songMs x 44.1), 0 before the start.
+uint32_t songFrameAtMs(int32_t songMs);
 // Stops output and releases the device and the player's buffers; always true.
 bool stopModule();
 // Stops output and frees the song with everything it owns; false for a null song.

@@ -23,14 +23,16 @@ TEST(PlaybackThreads, CyclesOfPlayStopAndFreeWhileQueriesPoll) {
 
   std::atomic<bool> done{false};
   std::atomic<long> readings{0};
-  std::atomic<int> badInstrument{0};
+  std::atomic<int> badReadings{0};
   std::thread poller([&] {
     while (!done.load()) {
       int order = getModuleOrder(polled);
       int row = getModuleRow(polled);
       getModuleTimeMs(polled);
       int instrument = getChannel0Instrument(polled);
-      if (order > 2 || row > 15 || instrument < 0 || instrument > 2) badInstrument.fetch_add(1);
+      // At most the furthest start plus what the cycles play, even while a stop resets the device.
+      if (getModuleFrame(polled) > 400000) badReadings.fetch_add(1);
+      if (order > 2 || row > 15 || instrument < 0 || instrument > 2) badReadings.fetch_add(1);
       readings.fetch_add(1);
     }
   });
@@ -38,7 +40,8 @@ TEST(PlaybackThreads, CyclesOfPlayStopAndFreeWhileQueriesPoll) {
   for (int cycle = 0; cycle < 24; ++cycle) {
     Module* song = loadSongImage(image);
     ASSERT_NE(song, nullptr);
-    ASSERT_TRUE(playModule(song));
+    // Every other cycle starts part-way into the song, as a seek does.
+    ASSERT_TRUE(cycle % 2 ? playModuleFrom(song, 884 * 7 * static_cast<uint32_t>(cycle) + 13) : playModule(song));
     for (int step = 0; step < 1 + cycle % 4; ++step) {
       playMemoryAudioDevice(884 * (20 + 13 * step));
       if (step % 2 == 0) waitForMixingThread();
@@ -47,6 +50,8 @@ TEST(PlaybackThreads, CyclesOfPlayStopAndFreeWhileQueriesPoll) {
       EXPECT_TRUE(stopModule());
       if (cycle % 2 == 0) {
         EXPECT_TRUE(playModule(song));  // a restart after a stop
+      } else {
+        EXPECT_TRUE(playModuleFrom(song, 20000));  // a resume after a pause
       }
     }
     EXPECT_TRUE(freeModule(song));
@@ -54,7 +59,7 @@ TEST(PlaybackThreads, CyclesOfPlayStopAndFreeWhileQueriesPoll) {
   done.store(true);
   poller.join();
   EXPECT_GT(readings.load(), 0);
-  EXPECT_EQ(badInstrument.load(), 0);
+  EXPECT_EQ(badReadings.load(), 0);
   freeModule(polled);
   installAudioDevice(nullptr);
   resetMemoryAudioDevice();

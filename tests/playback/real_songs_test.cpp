@@ -1,10 +1,12 @@
 // Songs nobody here wrote (Debian's bomberclone-data): each loads and plays a minute through the
-// output ring, with sound in most of its seconds.
+// output ring, with sound in most of its seconds; and seeks in them and in the embedded song give
+// the render from the beginning bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "player/file_access.h"
 #include "player/output.h"
 #include "player/player.h"
+#include "tools/xmrender/render_length.h"
 
 namespace {
 
@@ -57,6 +60,59 @@ TEST(RealSongs, AllFiveLoadAndPlayAMinuteWithSound) {
     // Song time runs a little slow by design (each stretch is truncated to whole milliseconds).
     EXPECT_GE(modulePlayer.song->timeMs, 55000);
     stopModule();
+    freeModule(song);
+  }
+}
+
+// The mixed floats of the next blocks: any difference in rounding shows there.
+std::vector<float> nextMixedBlocks(int blockCount) {
+  std::vector<float> mixed;
+  for (int b = 0; b < blockCount; ++b) {
+    const float* slot = modulePlayer.mixRing + static_cast<size_t>(modulePlayer.fillIndex) * 2 * outputBlockLength;
+    renderNextBlock();
+    mixed.insert(mixed.end(), slot, slot + 2 * outputBlockLength);
+  }
+  return mixed;
+}
+
+TEST(RealSongs, SeeksInThemAndInTheEmbeddedSongGiveTheRenderFromTheBeginning) {
+  ASSERT_EQ(std::system(FETCH_REAL_SONGS), 0) << FETCH_REAL_SONGS;
+  std::vector<std::string> songs = realSongs();
+  ASSERT_EQ(songs.size(), 5u) << "looked in " << REAL_SONGS_DIR;
+  songs.insert(songs.begin(), "");  // the embedded song
+  const int windowBlocks = 3;
+  const uint64_t window = uint64_t{windowBlocks} * outputBlockLength;
+  for (const std::string& path : songs) {
+    SCOPED_TRACE(path.empty() ? "embedded song" : path);
+    if (path.empty()) {
+      installModuleFileCallbacks();
+    } else {
+      installDiskFileCallbacks(path.c_str());
+    }
+    Module* song = loadModule();
+    ASSERT_NE(song, nullptr);
+    const uint64_t pass = onePassFrames(song, 10 * 60 * 44100);
+    // The start, inside the first tick, a third of the way (odd), the middle (a block end), two
+    // thirds (odd), just before the end of the pass and after it (the song goes on from its restart).
+    const uint64_t frames[] = {0, 441, pass / 3 + 17, pass / 2 / outputBlockLength * outputBlockLength,
+                               pass * 2 / 3 + 883, pass - 1000, pass + 5000};
+    std::vector<std::vector<float>> expected(std::size(frames));
+    ASSERT_TRUE(prepareOfflineOutput(song));
+    for (uint64_t at = 0; at < frames[std::size(frames) - 1] + window; at += outputBlockLength) {
+      std::vector<float> mixed = nextMixedBlocks(1);
+      for (size_t i = 0; i < std::size(frames); ++i) {
+        uint64_t from = std::max(at, frames[i]);
+        uint64_t to = std::min(at + outputBlockLength, frames[i] + window);
+        if (from < to) expected[i].insert(expected[i].end(), mixed.begin() + 2 * (from - at), mixed.begin() + 2 * (to - at));
+      }
+    }
+    stopModule();
+    for (size_t i = 0; i < std::size(frames); ++i) {
+      ASSERT_TRUE(seekSong(song, static_cast<uint32_t>(frames[i])));
+      std::vector<float> got = nextMixedBlocks(windowBlocks);
+      stopModule();
+      EXPECT_EQ(std::memcmp(got.data(), expected[i].data(), got.size() * sizeof(float)), 0) << "seek to " << frames[i];
+    }
     freeModule(song);
   }
 }

@@ -90,6 +90,13 @@ TEST(Xmrender, UnwritableOutputAndBadArgumentsFail) {
   EXPECT_EQ(runXmrender("").exitCode, 2);
   EXPECT_EQ(runXmrender(song + " " + tempPath("x.wav") + " --seconds 0").exitCode, 2);
   EXPECT_EQ(runXmrender(song + " " + tempPath("x.wav") + " --seconds").exitCode, 2);
+  for (const char* from : {"", "-1", "12x", "4294967296"}) {
+    EXPECT_EQ(runXmrender(song + " " + tempPath("x.wav") + " --from " + from).exitCode, 2) << from;
+  }
+  // Past the end of the pass there is nothing to render unless a length is given.
+  result = runXmrender(song + " " + tempPath("x.wav") + " --from 9999999");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.errors.find("--seconds"), std::string::npos) << result.errors;
   EXPECT_FALSE(fileExists(tempPath("x.wav")));
   std::remove(song.c_str());
 }
@@ -110,6 +117,13 @@ TEST(Xmrender, DefaultLengthIsOnePassAndTheAudioIsThePlayersOutput) {
   std::vector<int16_t> reference = renderOffline(module, 48 * 882 / 884 + 1);
   freeModule(module);
   EXPECT_TRUE(std::equal(samples.begin(), samples.end(), reference.begin()));
+
+  // From a frame on: the rest of the pass, as the render from the start has it.
+  result = runXmrender(song + " " + out + " --from 20001");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  samples = wavSamples(out);
+  ASSERT_EQ(samples.size(), (48u * 882u - 20001u) * 2u);
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), reference.begin() + 2 * 20001));
 
   result = runXmrender(song + " " + out + " --seconds 1.5");
   ASSERT_EQ(result.exitCode, 0) << result.errors;

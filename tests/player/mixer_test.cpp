@@ -396,6 +396,60 @@ TEST(Mixer, FadedOutVoicesMoveLikeThePlainAlgorithm) {
   }
 }
 
+// Moving voices on without mixing (as a seek does) must leave every field as mixing leaves it,
+// whatever each voice is doing: rising, fading out, changing target mid-ramp, looping either way,
+// running out, or sounding at volume 0.
+TEST(Mixer, AdvancingLeavesEveryVoiceAsMixingDoes) {
+  auto wave = [](int length) {
+    std::vector<int16_t> values(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) values[static_cast<size_t>(i)] = static_cast<int16_t>(8000 * std::sin(0.21 * i));
+    return values;
+  };
+  TestSample forward(wave(300), loopForward, 100, 150);
+  TestSample pingPong(wave(200), loopPingPong, 20, 37);
+  TestSample oneShot(wave(5000));
+  for (int32_t frames : {1, 37, 67, 68, 69, 200, 884, 5000}) {
+    resetVoices();
+    Voice* old = steadyVoice(0, &forward.sample, 100, 60);
+    setVoiceFrequency(old, 30011);
+    setVoiceVolume(startVoice(old, &forward.sample), 90);  // crossfade with voice 32
+    Voice* backward = steadyVoice(1, &pingPong.sample, 50, 200);
+    setVoiceFrequency(backward, 70001);  // an odd step fraction
+    backward->direction = 2;
+    backward->position = 40;
+    setVoiceVolume(backward, 120);
+    Voice* ending = steadyVoice(2, &oneShot.sample, 127, 128);
+    ending->position = 4700;  // runs out about 195 frames after the ramps began
+    setVoiceFrequency(ending, 52000);
+    setVoiceVolume(ending, 10);
+    setVoiceFrequency(steadyVoice(3, &pingPong.sample, 0, 128), 12345);
+    setVoiceFrequency(steadyVoice(4, &forward.sample, 77, 30), 9001);
+    Voice* settled = steadyVoice(5, &pingPong.sample, 0, 255);
+    setVoiceFrequency(settled, 11025);  // still going backward when the ramp stops
+    settled->direction = 2;
+    settled->position = 56;
+    setVoiceVolume(settled, 120);
+    std::vector<float> out(2 * 60);
+    mixVoices(60, out.data());  // every ramp is now 60 frames in, 68 to go
+    setVoiceVolume(backward, 30);  // a new target mid-ramp
+    setVoiceVolume(settled, settled->rampedLeft >> 8);  // the level reached: the ramp stops short
+
+    Voice before[voiceCount];
+    std::memcpy(before, modulePlayer.voices, sizeof before);
+    std::vector<float> mixed(2 * static_cast<size_t>(frames));
+    mixVoices(frames, mixed.data());
+    Voice afterMixing[voiceCount];
+    std::memcpy(afterMixing, modulePlayer.voices, sizeof afterMixing);
+    std::memcpy(modulePlayer.voices, before, sizeof before);
+    advanceVoices(frames);
+    for (int i = 0; i < voiceCount; ++i) {
+      EXPECT_EQ(std::memcmp(&afterMixing[i], &modulePlayer.voices[i], sizeof(Voice)), 0)
+          << "voice " << i << " after " << frames << " frames";
+    }
+    EXPECT_EQ(afterMixing[2].sample, frames >= 200 ? nullptr : &oneShot.sample);
+  }
+}
+
 TEST(Mixer, NothingForNoFrames) {
   resetVoices();
   TestSample s(std::vector<int16_t>(16, 100));

@@ -58,6 +58,19 @@ for song in "" "$work"/songs/*.xm; do
   fi
   compared=$((compared + 1))
 done
+# Part-way into the embedded song (a seek, where the voices move on without mixing): the two must
+# still agree, and both must be the full render from that frame on.
+from=5000011
+"$linux" "$work/from.linux.wav" --from $from --seconds 3 >/dev/null || fail "from $from: the Linux render failed"
+wine "$windows" "$work/from.windows.wav" --from $from --seconds 3 >"$work/from.wine.log" 2>&1 ||
+  fail "from $from: the Windows render failed"
+if cmp -s "$work/from.linux.wav" "$work/from.windows.wav" &&
+  cmp -s <(tail -c +45 "$work/from.windows.wav") <(tail -c +$((44 + 4 * from + 1)) "$work/embedded.windows.wav" | head -c $((3 * 44100 * 4))); then
+  echo "from $from: the same, and the full render's frames from there"
+else
+  echo "from $from: the renders differ"
+  failed=1
+fi
 [ "$compared" -ge 8 ] || fail "only $compared songs were compared"
 [ "$failed" -eq 0 ] || fail "the Windows and Linux renders differ"
 echo "PASS"

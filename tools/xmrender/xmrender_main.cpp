@@ -1,5 +1,6 @@
-// xmrender [SONG.xm] OUT.wav [--seconds N]: renders a song (the embedded one without SONG.xm)
-// through the player's engine, mixer and output ring to a 44,100 Hz 16-bit stereo WAV file.
+// xmrender [SONG.xm] OUT.wav [--seconds N] [--from FRAME]: renders a song (the embedded one without
+// SONG.xm) through the player's engine, mixer and output ring to a 44,100 Hz 16-bit stereo WAV file,
+// from its beginning or from a stereo frame on (what a render from the beginning has from there).
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace {
 constexpr uint64_t framesPerSecond = 44100;
 constexpr uint64_t defaultCapFrames = 10 * 60 * framesPerSecond;
 constexpr double maxSeconds = 3600.0;
+constexpr uint64_t maxFrom = 0xFFFFFFFFu;
 // One step of the device stays a block short of the ring, so it never reaches audio not yet mixed.
 constexpr uint32_t framesPerStep = static_cast<uint32_t>(outputBlockLength) * (outputBlockCount - 1);
 
@@ -25,13 +27,15 @@ struct Options {
   const char* songPath = nullptr;
   const char* outPath = nullptr;
   double seconds = 0.0;  // 0: one pass
+  uint32_t from = 0;     // the first stereo frame
 };
 
 int usage() {
   std::fprintf(stderr,
-               "usage: xmrender [SONG.xm] OUT.wav [--seconds N]\n"
+               "usage: xmrender [SONG.xm] OUT.wav [--seconds N] [--from FRAME]\n"
                "  Renders SONG.xm (the embedded song when omitted) to a 44,100 Hz 16-bit stereo WAV file.\n"
-               "  Default length: one pass through the order table, at most 10 minutes.\n");
+               "  --from: start at that stereo frame (44,100 a second), as a render from the start has it.\n"
+               "  Default length: the rest of one pass through the order table, at most 10 minutes.\n");
   return 2;
 }
 
@@ -47,6 +51,17 @@ bool parseOptions(int argc, char** argv, Options& options) {
         std::fprintf(stderr, "xmrender: --seconds wants a number above 0 and at most %.0f\n", maxSeconds);
         return false;
       }
+    } else if (std::strcmp(argv[i], "--from") == 0) {
+      if (i + 1 >= argc) return false;
+      char* end = nullptr;
+      errno = 0;
+      unsigned long long frame = std::strtoull(argv[++i], &end, 10);
+      if (end == argv[i] || *end != '\0' || argv[i][0] == '-' || errno != 0 || frame > maxFrom) {
+        std::fprintf(stderr, "xmrender: --from wants a frame number from 0 to %llu\n",
+                     static_cast<unsigned long long>(maxFrom));
+        return false;
+      }
+      options.from = static_cast<uint32_t>(frame);
     } else if (count < 2) {
       positional[count++] = argv[i];
     } else {
@@ -83,10 +98,10 @@ bool checkSongFile(const char* path) {
 }
 
 // Plays the song on the memory device and streams what it plays into the writer.
-bool renderToWav(Module* song, uint64_t frames, WavWriter& writer) {
+bool renderToWav(Module* song, uint32_t from, uint64_t frames, WavWriter& writer) {
   resetMemoryAudioDevice();
   installAudioDevice(&memoryAudioDevice);
-  if (!playModule(song)) return false;
+  if (!playModuleFrom(song, from)) return false;
   bool ok = true;
   for (uint64_t done = 0; done < frames && ok;) {
     auto step = static_cast<uint32_t>(std::min<uint64_t>(framesPerStep, frames - done));
@@ -121,8 +136,19 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  uint64_t frames = options.seconds > 0.0 ? static_cast<uint64_t>(options.seconds * framesPerSecond)
-                                          : onePassFrames(song, defaultCapFrames);
+  uint64_t frames = 0;
+  if (options.seconds > 0.0) {
+    frames = static_cast<uint64_t>(options.seconds * framesPerSecond);
+  } else {
+    uint64_t pass = onePassFrames(song, defaultCapFrames);
+    if (options.from >= pass) {
+      std::fprintf(stderr, "xmrender: --from %u is at or past the end of one pass (%llu frames); give --seconds\n",
+                   options.from, static_cast<unsigned long long>(pass));
+      freeModule(song);
+      return 1;
+    }
+    frames = pass - options.from;
+  }
   WavWriter writer;
   if (!openWavWriter(writer, options.outPath)) {
     std::fprintf(stderr, "xmrender: cannot create '%s': %s\n", options.outPath, std::strerror(errno));
@@ -130,7 +156,7 @@ int main(int argc, char** argv) {
     freeModule(song);
     return 1;
   }
-  bool rendered = renderToWav(song, frames, writer);
+  bool rendered = renderToWav(song, options.from, frames, writer);
   freeModule(song);
   if (!rendered) {
     abandonWavWriter(writer);
