@@ -119,6 +119,13 @@ void saveShownFrame() {
   }
 }
 
+std::string loopText(const LoopSpan& loop) {
+  if (!loop.hasIn && !loop.hasOut) return "no loop";
+  const std::string in = loop.hasIn ? std::to_string(loop.inMs) : "?";
+  const std::string out = loop.hasOut ? std::to_string(loop.outMs) : "?";
+  return "loop " + in + ".." + out + (loopActive(loop) ? " repeats" : " (not yet a span)");
+}
+
 void handleKey(const KeyPress& press) {
   const KeyDecision d = decideKey(studio.transport, studio.show.facts, press.key, press.shift);
   switch (d.action) {
@@ -130,6 +137,7 @@ void handleKey(const KeyPress& press) {
       break;
     case StudioAction::setLoop:
       studio.transport.loop = d.loop;
+      tellStudio(studio.live, loopText(d.loop));
       break;
     case StudioAction::screenshot:
       saveShownFrame();
@@ -223,11 +231,7 @@ std::vector<std::string> overlayLines() {
     passes += line;
   }
   lines.push_back(passes);
-  if (t.loop.hasIn || t.loop.hasOut) {
-    std::snprintf(line, sizeof line, "loop %s..%s%s", t.loop.hasIn ? std::to_string(t.loop.inMs).c_str() : "?",
-                  t.loop.hasOut ? std::to_string(t.loop.outMs).c_str() : "?", loopActive(t.loop) ? "" : " (not set)");
-    lines.push_back(line);
-  }
+  lines.push_back(loopText(t.loop));
   // The latest message, a compile log included, a line at a time.
   const std::string& message = studio.live.message;
   size_t start = 0;

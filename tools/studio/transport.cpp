@@ -124,7 +124,8 @@ KeyDecision decideKey(const Transport& t, const SongFacts& song, int key, bool s
 }
 
 ClockStep stepClock(const Transport& t, int32_t nextMs) {
-  if (loopActive(t.loop) && t.showMs < t.loop.outMs && nextMs >= t.loop.outMs) return {t.loop.inMs, true, false};
+  // From the out point itself too: play pressed where O was set goes round the span.
+  if (loopActive(t.loop) && t.showMs <= t.loop.outMs && nextMs >= t.loop.outMs) return {t.loop.inMs, true, false};
   if (t.quit.requested && !t.quit.byEscape) {
     const int64_t end = static_cast<int64_t>(t.quit.requestMs) + exitScreenLengthMs;
     if (nextMs >= end) return {static_cast<int32_t>(end), false, true};
