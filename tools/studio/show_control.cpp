@@ -6,8 +6,8 @@
 #include "player/module.h"
 #include "player/player.h"
 #include "scenes/demo_state.h"
-#include "tools/capture/capture_session.h"
 #include "tools/capture/video_capture.h"
+#include "tools/studio/kick_replay.h"
 #include "tools/studio/seek_stand_in.h"
 
 void startShowControl(ShowControl& show, const AudioDevice* device) {
@@ -30,32 +30,22 @@ void measureSong(ShowControl& show) {
 
 void seekShow(ShowControl& show, int32_t ms, const QuitState& q, bool playing) {
   finishShowControl(show);
-
-  ShowSettings settings{};
-  settings.fps = studioFrameRate;
-  settings.quit = q.requested;
-  settings.quitMs = q.requestMs;
-  ShowReplay replay;
-  startShowReplay(replay, settings);
-  advanceShowReplay(replay, ms);
-  Module* replayed = replay.loop.song;
-  if (replayed) {
-    // The tempo the replay reached is the one of the rows around ms (the player mixes ahead by
-    // under two seconds).
-    const int32_t rowMs = songRowMs(replayed->speed, replayed->bpm);
+  installModuleFileCallbacks();
+  Module* song = loadModule();
+  MainLoopState loop = replayKicks(song, ms, q);
+  if (song) {
+    // The engine stopped at the rows heard at ms: their tempo is the row length around ms.
+    const int32_t rowMs = songRowMs(song->speed, song->bpm);
     if (rowMs > 0) show.facts.rowMs = rowMs;
   }
-  MainLoopState loop = replay.loop;
-  finishShowReplay(replay);
-
-  // The live song, in the state the replay left: its rows and instruments as last seen.
-  installAudioDevice(show.device);
-  installModuleFileCallbacks();
-  loop.song = loop.playerReleased ? nullptr : loadModule();
-  if (!loop.playerReleased && !loop.song) {
+  if (loop.playerReleased) {
+    freeModule(song);
+    loop.song = nullptr;
+  } else if (!song) {
     std::fprintf(stderr, "studio: the song does not load; the show runs silent\n");
     loop.playerReleased = true;
   }
+  installAudioDevice(show.device);
   show.loop = loop;
   show.rowMs = show.facts.rowMs;
   if (playing) resumeShowSound(show, ms);

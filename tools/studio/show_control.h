@@ -1,7 +1,7 @@
 #pragma once
-// The show under the studio's transport: a seek replays the main loop with the song from 0 to the
-// target time on the in-memory device, as demo-capture does, so the kick state is the one the
-// program would have there; the song is then loaded anew and played from that time's frame.
+// The show under the studio's transport: a seek replays the main loop from 0 to the target time as
+// demo-capture does, so the kick state is the one the program would have there; the song is then
+// played from that time's frame.
 #include <cstdint>
 
 #include "app/main_loop.h"
