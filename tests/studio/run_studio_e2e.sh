@@ -18,7 +18,7 @@ trap cleanup EXIT
 tree=$work/tree
 mkdir -p "$tree/gfx" "$tree/assets" "$work/run"
 cp -r "$source_dir/gfx/shaders" "$tree/gfx/"
-cp -r "$source_dir/assets/song" "$source_dir/assets/images" "$tree/assets/"
+cp -r "$source_dir/assets/song" "$source_dir/assets/images" "$source_dir/assets/texts.cpp" "$tree/assets/"
 
 cd "$work/run"
 "$studio" --tree "$tree" >stdout 2>stderr &
@@ -149,6 +149,29 @@ echo "this is no score" >"$tree/assets/song/patterns.txt"
 wait_line "does not compile" "$before" >/dev/null || fail "a score that does not compile was not reported"
 kill -0 "$pid" 2>/dev/null || fail "the studio ended on a broken score"
 echo "ok: score changes"
+
+# The title edited shows at once and put back is the program's own again; a picture that no
+# longer decodes is reported and the last good one stays.
+press 4 shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right shift+Right
+t=$(save_frame)
+cp "studio-$t.png" title.png
+cp "$tree/assets/texts.cpp" texts.good
+before=$(wc -l <stderr)
+sed 's/"orvandel skyline?"/"harbour  lights!!"/' texts.good >"$tree/assets/texts.cpp"
+wait_line "texts reloaded" "$before" >/dev/null || fail "the edited texts were not taken up: $(tail -3 stderr)"
+[ "$(save_frame)" = "$t" ] || fail "the show moved while paused"
+cmp -s title.png "studio-$t.png" && fail "the edited title does not show at $t ms"
+before=$(wc -l <stderr)
+cp texts.good "$tree/assets/texts.cpp"
+wait_line "texts reloaded" "$before" >/dev/null || fail "the restored texts were not taken up"
+save_frame >/dev/null
+cmp -s title.png "studio-$t.png" || fail "the restored texts do not give the program's frame"
+before=$(wc -l <stderr)
+echo "no picture" >"$tree/assets/images/logo.png"
+wait_line "picture logo.png cannot be decoded" "$before" >/dev/null || fail "a broken picture was not reported"
+save_frame >/dev/null
+cmp -s title.png "studio-$t.png" || fail "a broken picture did not keep the last good one"
+echo "ok: texts and pictures"
 
 # Escape: the exit screen, then the end.
 press Escape

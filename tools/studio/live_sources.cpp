@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -83,8 +84,9 @@ void finishLiveSources(LiveSources& live) {
     std::remove((live.workDir + "/song.xm").c_str());
     rmdir(live.workDir.c_str());
   }
-  // The player must not read an image that goes away with this record.
+  // The player and the scenes must not read what goes away with this record.
   setMemoryFileImage(nullptr, 0);
+  showCompiledTexts();
 }
 
 bool reloadShader(LiveSources& live, const std::string& name) {
@@ -135,6 +137,22 @@ bool reloadImage(LiveSources& live, const std::string& name) {
     tellStudio(live, "picture " + name + " reloaded");
     return true;
   }
+  return false;
+}
+
+bool reloadTexts(LiveSources& live) {
+  std::string source;
+  std::string error;
+  EditedTexts texts;
+  if (!readWholeFile(live.root + "/" + textsFolder + "/" + textsFile, &source)) {
+    error = "cannot be read";
+  } else if (parseTextsSource(source, &texts, &error)) {
+    live.texts = std::move(texts);
+    showEditedTexts(live.texts);
+    tellStudio(live, std::string("texts reloaded from ") + textsFile);
+    return true;
+  }
+  tellStudio(live, std::string(textsFile) + ": " + error + "; the last good texts show");
   return false;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/studio/source_kinds.h"
+#include "tools/studio/texts_source.h"
 
 struct LiveSources {
   std::string root;       // the source tree
@@ -15,6 +16,7 @@ struct LiveSources {
   pid_t compiler;         // the running compile, 0 when none
   bool recompileAfter;    // the score changed again while it compiled
   std::vector<unsigned char> songImage;  // the last good compiled song, empty for the embedded one
+  EditedTexts texts;      // the last good edited texts, once texts.cpp has been taken up
   std::string message;    // the latest message, for the overlay
   int messageSerial;      // counts messages, so the overlay knows a new one
 };
@@ -28,6 +30,8 @@ void finishLiveSources(LiveSources& live);
 bool reloadShader(LiveSources& live, const std::string& name);
 // Makes the picture `name` into a texture again; true when it was replaced.
 bool reloadImage(LiveSources& live, const std::string& name);
+// Reads the texts from the tree's texts.cpp; true when the scenes now draw them.
+bool reloadTexts(LiveSources& live);
 // Starts compiling the score (or notes that it must run again once the running one ends).
 void startScoreCompile(LiveSources& live);
 // True once a compile has ended with a song that loads; the image is then in songImage and set as

@@ -16,6 +16,7 @@ SourceChange classifySourceChange(const std::string& folder, const std::string& 
   if (folder == shaderFolder && (endsWith(name, ".vert") || endsWith(name, ".frag"))) return {SourceKind::shader, name};
   if (folder == scoreFolder && endsWith(name, ".txt")) return {SourceKind::score, name};
   if (folder == imageFolder && endsWith(name, ".png")) return {SourceKind::image, name};
+  if (folder == textsFolder && name == textsFile) return {SourceKind::texts, name};
   return {SourceKind::none, name};
 }
 

@@ -7,6 +7,7 @@ enum class SourceKind {
   shader,  // a GLSL file of gfx/shaders: the programs built from it are built again
   score,   // a text of assets/song: the song is compiled again and reloaded
   image,   // a picture of assets/images: its texture is made again
+  texts,   // assets/texts.cpp: the texts the scenes draw are read from it again
 };
 
 struct SourceChange {
@@ -18,8 +19,10 @@ struct SourceChange {
 constexpr const char* shaderFolder = "gfx/shaders";
 constexpr const char* scoreFolder = "assets/song";
 constexpr const char* imageFolder = "assets/images";
+constexpr const char* textsFolder = "assets";
+constexpr const char* textsFile = "texts.cpp";
 
-// What a file named `name` that changed in `folder` (one of the three above) asks for. Editors'
+// What a file named `name` that changed in `folder` (one of the four above) asks for. Editors'
 // temporary and backup files (hidden, "~" or ".swp" endings) ask for nothing.
 SourceChange classifySourceChange(const std::string& folder, const std::string& name);
 

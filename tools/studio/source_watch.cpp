@@ -14,7 +14,7 @@ bool startSourceWatch(SourceWatch& watch, const std::string& root, std::string* 
     return false;
   }
   bool all = true;
-  for (const char* folder : {shaderFolder, scoreFolder, imageFolder}) {
+  for (const char* folder : {shaderFolder, scoreFolder, imageFolder, textsFolder}) {
     const std::string path = root + "/" + folder;
     // Editors save by writing in place or by renaming a new file over the old one.
     const int wd = inotify_add_watch(watch.fd, path.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR);

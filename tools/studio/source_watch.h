@@ -1,5 +1,5 @@
 #pragma once
-// Saved files of a source tree, seen through inotify: the three folders of source_kinds.h.
+// Saved files of a source tree, seen through inotify: the folders of source_kinds.h.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -171,6 +171,9 @@ void takeSourceChanges() {
       case SourceKind::score:
         startScoreCompile(studio.live);
         break;
+      case SourceKind::texts:
+        reloadTexts(studio.live);
+        break;
       case SourceKind::none:
         break;
     }
