@@ -37,6 +37,7 @@ void seekShow(ShowControl& show, int32_t ms, const QuitState& q, bool playing) {
     // The engine stopped at the rows heard at ms: their tempo is the row length around ms.
     const int32_t rowMs = songRowMs(song->speed, song->bpm);
     if (rowMs > 0) show.facts.rowMs = rowMs;
+    show.speed = song->speed;
   }
   if (loop.playerReleased) {
     freeModule(song);

@@ -14,6 +14,7 @@ struct ShowControl {
   const AudioDevice* device; // where the live song plays (the platform's, or a test's)
   SongFacts facts;
   int32_t rowMs;             // the row length at the last seek, for the overlay's tick
+  int32_t speed;             // ticks per row there
 };
 
 // The first state: nothing loaded, sound on `device`.

@@ -6,6 +6,7 @@
 // S save studio-T.png, Tab overlay, Escape quit through the exit screen. Saved changes to the
 // shaders, the score and the pictures of the tree (by default the checkout it was built from)
 // are taken into the running show.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -216,9 +217,9 @@ std::vector<std::string> overlayLines() {
       studio.lastRow = row;
       studio.rowSeenMs = t.showMs;
     }
-    const int ticks = studio.show.rowMs > 0 ? 6 : 1;
-    const int tickMs = studio.show.rowMs / ticks;
-    const int tick = tickMs > 0 ? (t.showMs - studio.rowSeenMs) / tickMs : 0;
+    // The heard row is known from the player; the tick within it from the time since it began.
+    const int tickMs = studio.show.speed > 0 ? studio.show.rowMs / studio.show.speed : 0;
+    const int tick = tickMs > 0 ? std::min((t.showMs - studio.rowSeenMs) / tickMs, studio.show.speed - 1) : 0;
     std::snprintf(line, sizeof line, "order %d row %d tick %d", getModuleOrder(song), row, tick);
   } else {
     std::snprintf(line, sizeof line, "song %s", studio.show.loop.playerReleased ? "released" : "waiting");
