@@ -161,7 +161,7 @@ void handleQuitRequest() {
 }
 
 void takeSourceChanges() {
-  for (const SourceChange& change : takeSourceChanges(studio.watch, nowMs(), 60)) {
+  for (const SourceChange& change : takeSourceChanges(studio.watch, nowMs(), 25)) {
     switch (change.kind) {
       case SourceKind::shader:
         reloadShader(studio.live, change.name);
@@ -229,12 +229,16 @@ std::vector<std::string> overlayLines() {
   lines.push_back(line);
   std::snprintf(line, sizeof line, "%.1f fps; ms per pass:", studio.framesPerSecond);
   lines.push_back(line);
+  // Three passes to a line, so that the panel stays inside the window.
   std::string passes;
   for (int i = 0; i < framePassCount; ++i) {
-    std::snprintf(line, sizeof line, "%s%s %.1f", i ? ", " : " ", framePasses[i].name, studio.passMs[i]);
+    std::snprintf(line, sizeof line, " %s %.1f", framePasses[i].name, studio.passMs[i]);
     passes += line;
+    if (i % 3 == 2 || i == framePassCount - 1) {
+      lines.push_back(passes);
+      passes.clear();
+    }
   }
-  lines.push_back(passes);
   lines.push_back(loopText(t.loop));
   // The latest message, a compile log included, a line at a time.
   const std::string& message = studio.live.message;
