@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "gfx/shader_sources.h"
 #include "tools/studio/source_kinds.h"
+#include "tools/studio/source_watch.h"
 
 TEST(StudioSources, SavedFilesAndWhatTheyAskFor) {
   struct Case {
@@ -41,4 +46,44 @@ TEST(StudioSources, JoinedShaderFilesAreTheEmbeddedSources) {
   }
   EXPECT_EQ(joinShaderLines("a\r\n\t  b\n\nc \n"), "a b  c");
   EXPECT_EQ(joinShaderLines("\n \n"), "");
+}
+
+namespace {
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+}  // namespace
+
+// Saves seen through inotify: written in place or renamed over, each file once after a quiet
+// spell, editor scratch files passed over; a tree that is not there is said so by name.
+TEST(StudioSources, SavesInTheTreeAreSeenOnceWhenQuiet) {
+  char pattern[] = "/tmp/studio-watch-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  for (const char* folder : {"/gfx", "/gfx/shaders", "/assets", "/assets/song", "/assets/images"})
+    ASSERT_EQ(mkdir((root + folder).c_str(), 0755), 0);
+
+  SourceWatch watch;
+  std::string error;
+  ASSERT_TRUE(startSourceWatch(watch, root, &error)) << error;
+  writeFile(root + "/gfx/shaders/crt.frag", "a");
+  writeFile(root + "/gfx/shaders/crt.frag", "b");
+  writeFile(root + "/assets/song/.patterns.txt.swp", "x");
+  writeFile(root + "/assets/song/patterns.new", "score");
+  ASSERT_EQ(rename((root + "/assets/song/patterns.new").c_str(), (root + "/assets/song/patterns.txt").c_str()), 0);
+  writeFile(root + "/assets/texts.cpp", "texts");
+
+  EXPECT_TRUE(takeSourceChanges(watch, 1000, 25).empty()) << "handed out before the quiet spell";
+  const std::vector<SourceChange> changes = takeSourceChanges(watch, 1030, 25);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].kind, SourceKind::shader);
+  EXPECT_EQ(changes[0].name, "crt.frag");
+  EXPECT_EQ(changes[1].kind, SourceKind::score);
+  EXPECT_EQ(changes[2].kind, SourceKind::texts);
+  EXPECT_TRUE(takeSourceChanges(watch, 2000, 25).empty());
+  stopSourceWatch(watch);
+  std::filesystem::remove_all(root);
+
+  EXPECT_FALSE(startSourceWatch(watch, root + "/gone", &error));
+  EXPECT_NE(error.find(root + "/gone/gfx/shaders"), std::string::npos) << error;
+  EXPECT_TRUE(takeSourceChanges(watch, 5000, 25).empty());
+  stopSourceWatch(watch);
 }
