@@ -57,7 +57,8 @@ struct Studio {
 };
 Studio studio;
 
-int64_t nowMs() { return platformCounter() * 1000 / platformCounterFrequency(); }
+// Divided first, so that a counter of nanoseconds since boot cannot overflow.
+int64_t nowMs() { return platformCounter() / std::max<int64_t>(platformCounterFrequency() / 1000, 1); }
 
 void anchorClock(int32_t ms) {
   studio.anchorMs = ms;
@@ -198,11 +199,6 @@ void advanceClock() {
   if (step.holdAtEnd) setPaused(true);
 }
 
-std::string neonName(uint32_t index) {
-  static const char* const names[] = {"0", "1", "2"};
-  return index < 3 ? names[index] : "?";
-}
-
 std::vector<std::string> overlayLines() {
   const Transport& t = studio.transport;
   std::vector<std::string> lines;
@@ -225,7 +221,7 @@ std::vector<std::string> overlayLines() {
     std::snprintf(line, sizeof line, "song %s", studio.show.loop.playerReleased ? "released" : "waiting");
   }
   lines.push_back(line);
-  std::snprintf(line, sizeof line, "last kick %d ms, neon %s", kickSync.lastKickMs, neonName(kickSync.neonIndex).c_str());
+  std::snprintf(line, sizeof line, "last kick %d ms, neon colour %u", kickSync.lastKickMs, kickSync.neonIndex);
   lines.push_back(line);
   std::snprintf(line, sizeof line, "%.1f fps; ms per pass:", studio.framesPerSecond);
   lines.push_back(line);
