@@ -73,3 +73,5 @@ const unsigned char glyphAdvance[96] = {
 
 const char exitFailureLine[62] = " Software Failure.       Press left mouse button to continue.";
 const char exitMeditationLine[61] = "              Guru Meditation #0100000C.00FE800             ";
+
+ShownTexts shownTexts = {bootTextLines, titleText, greetingPages, exitFailureLine, exitMeditationLine};

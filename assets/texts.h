@@ -20,3 +20,14 @@ extern const unsigned char glyphAdvance[96];
 // The two red lines of the exit screen.
 extern const char exitFailureLine[62];
 extern const char exitMeditationLine[61];
+
+// The texts the scenes draw: the ones above, unless a tool that takes up edited texts while the
+// show runs points these at its own, of the same shapes.
+struct ShownTexts {
+  const char* const* bootLines;      // bootTextLineCount lines
+  const char* title;                 // 17 characters
+  const char (*greetingPages)[6][51];
+  const char* exitFailure;
+  const char* exitMeditation;
+};
+extern ShownTexts shownTexts;

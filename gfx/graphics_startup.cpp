@@ -42,7 +42,7 @@ bool loadImages() {
     GLuint texture = loadImageTexture(image.bytes, *image.size);
     if (!texture) {
       const std::string text =
-          std::string("The embedded image \"") + image.name + "\" cannot be decoded: " + imageDecodeFailure() + ".";
+          std::string("The embedded image \"") + image.name + "\" " + imageTextureFailure() + ".";
       reportGraphicsFault(text.c_str());
       return false;
     }
@@ -64,7 +64,9 @@ bool buildPrograms() {
          buildNamedProgram("crt", passThroughVertexShader, crtFragmentShader, &demoResources.crtProgram);
 }
 
-void lookUpUniforms() {
+}  // namespace
+
+void lookUpProgramUniforms() {
   const GlEntryPoints& gl = glEntryPoints;
   DemoResources& r = demoResources;
   gl.glUseProgram(r.cubeProgram);
@@ -91,7 +93,6 @@ void lookUpUniforms() {
   gl.glUniform1i(gl.glGetUniformLocation(r.crtProgram, "iChannel0"), 0);
   gl.glUseProgram(0);
 }
-}  // namespace
 
 void fillWallColumnDelays(int32_t delays[25]) {
   seedRuntimeRandom(611);
@@ -114,7 +115,7 @@ bool startGraphics() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   if (!buildPrograms()) return false;
-  lookUpUniforms();
+  lookUpProgramUniforms();
   glEntryPoints.glActiveTexture(GL_TEXTURE0);
   createRenderTargets();
   warmUpPrograms();

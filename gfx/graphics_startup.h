@@ -8,6 +8,10 @@
 // does not build).
 bool startGraphics();
 
+// Looks up the uniform locations of the four programs in demoResources and sets their samplers;
+// start-up does it once, and again whoever replaces a program.
+void lookUpProgramUniforms();
+
 // The 25 box delays of the wall: the runtime generator seeded with 611, each draw r giving
 // ((r mod 125) div 3) x 3. Leaves the generator after the 25th draw.
 void fillWallColumnDelays(int32_t delays[25]);

@@ -1,6 +1,8 @@
 #include "gfx/image_texture.h"
 
 #include <climits>
+#include <string>
+#include <utility>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -11,24 +13,54 @@
 
 #include "gfx/texture_object.h"
 
+namespace {
+// Why the last loadImageTexture failed, as a clause after the image's name.
+std::string lastFailure;
+
+const char* glErrorName(GLenum error) {
+  switch (error) {
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    default: return "an error";
+  }
+}
+
+GLuint fail(std::string clause) {
+  lastFailure = std::move(clause);
+  return 0;
+}
+}  // namespace
+
 GLuint loadImageTexture(const unsigned char* bytes, std::size_t length) {
-  if (!bytes || length == 0 || length > static_cast<std::size_t>(INT_MAX)) return 0;
+  if (!bytes || length == 0 || length > static_cast<std::size_t>(INT_MAX)) return fail("cannot be decoded: no image data");
   int width = 0;
   int height = 0;
   int channelsInFile = 0;
   // Four channels asked: images without alpha come out opaque, palettes take their tRNS alphas.
   stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(length), &width, &height, &channelsInFile, 4);
-  if (!pixels) return 0;
+  if (!pixels) {
+    const char* reason = stbi_failure_reason();
+    return fail(std::string("cannot be decoded: ") + (reason ? reason : "no image data"));
+  }
 
+  // Errors left by earlier calls are not this texture's.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   GLuint texture = createTextureObject(GL_NEAREST, GL_REPEAT);
   // Rows of 4-byte pixels are always a multiple of 4 bytes, so this alignment never pads.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  if (texture) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   stbi_image_free(pixels);
+  const GLenum error = glGetError();
+  if (!texture || error != GL_NO_ERROR) {
+    if (texture) glDeleteTextures(1, &texture);
+    return fail("decodes to " + std::to_string(width) + "x" + std::to_string(height) +
+                " pixels, but no texture can be created for it (the driver answers " +
+                (texture ? glErrorName(error) : "with no texture name") + ")");
+  }
   return texture;
 }
 
-const char* imageDecodeFailure() {
-  const char* reason = stbi_failure_reason();
-  return reason ? reason : "no image data";
-}
+const char* imageTextureFailure() { return lastFailure.c_str(); }

@@ -87,3 +87,51 @@ bool buildNamedShaderProgram(const char* name, const char* vertexSource, const c
   reportGraphicsFault(text.c_str());
   return false;
 }
+
+namespace {
+// Only replacements delete what they replace; the show's own table has no delete entries, so
+// these two are fetched where they are used.
+struct DeleteEntryPoints {
+  PFNGLDELETESHADERPROC deleteShader;
+  PFNGLDELETEPROGRAMPROC deleteProgram;
+};
+
+DeleteEntryPoints deleteEntryPoints() {
+  return {reinterpret_cast<PFNGLDELETESHADERPROC>(platformGetGlProcAddress("glDeleteShader")),
+          reinterpret_cast<PFNGLDELETEPROGRAMPROC>(platformGetGlProcAddress("glDeleteProgram"))};
+}
+}  // namespace
+
+void deleteReplacedProgram(GLuint program) {
+  if (program) deleteEntryPoints().deleteProgram(program);
+}
+
+GLuint buildReplacementProgram(const char* vertexSource, const char* fragmentSource, std::string* log) {
+  const GlEntryPoints& gl = glEntryPoints;
+  const DeleteEntryPoints remove = deleteEntryPoints();
+  GLuint vertexShader = compileShader(GL_VERTEX_SHADER, vertexSource);
+  GLuint fragmentShader = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+  log->clear();
+  const bool vertexCompiled = shaderCompiled(vertexShader);
+  const bool fragmentCompiled = shaderCompiled(fragmentShader);
+  if (!fragmentCompiled) *log += std::string("fragment shader does not compile:\n") + shaderLog(fragmentShader).data();
+  if (!vertexCompiled) *log += std::string("vertex shader does not compile:\n") + shaderLog(vertexShader).data();
+  GLuint program = 0;
+  if (vertexCompiled && fragmentCompiled) {
+    program = gl.glCreateProgram();
+    gl.glAttachShader(program, fragmentShader);
+    gl.glAttachShader(program, vertexShader);
+    gl.glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+      *log += std::string("program does not link:\n") + programLog(program).data();
+      remove.deleteProgram(program);
+      program = 0;
+    }
+  }
+  // The program keeps what it needs of attached shaders.
+  remove.deleteShader(vertexShader);
+  remove.deleteShader(fragmentShader);
+  return program;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Builds the shader programs from their embedded sources.
+#include <string>
+
 #include "gfx/gl_api.h"
 
 // What the driver said of one build; read after the logs have been written.
@@ -18,3 +20,10 @@ GLuint buildShaderProgram(const char* vertexSource, const char* fragmentSource, 
 // failed reports a fault naming the program and the stage that failed, after the logs are out.
 // Returns whether the program is usable.
 bool buildNamedShaderProgram(const char* name, const char* vertexSource, const char* fragmentSource, GLuint* program);
+
+// Builds a program from new sources, for replacing one while the show runs: writes nothing to any
+// channel. Returns the linked program, or 0 after deleting what it made, with the driver's
+// compile and link logs (and which stage failed) in `log`.
+GLuint buildReplacementProgram(const char* vertexSource, const char* fragmentSource, std::string* log);
+// Deletes a program that a replacement has taken the place of; 0 is allowed.
+void deleteReplacedProgram(GLuint program);

@@ -105,7 +105,7 @@ void drawBootScreen() {
   glTranslatef(static_cast<float>(textBlockX), static_cast<float>(textBlockY), 0.0f);
   setTint();
   for (int row = 0; row < bootRows; ++row) {
-    typedText(0, 16 * row, bootTextLines[row], bootRowStartMs[row]);
+    typedText(0, 16 * row, shownTexts.bootLines[row], bootRowStartMs[row]);
   }
 
   // The pointer lives in window coordinates, not the text block's, and keeps the tint.

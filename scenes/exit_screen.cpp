@@ -37,6 +37,6 @@ void drawExitScreen() {
   glLoadIdentity();
   glEnable(GL_TEXTURE_2D);
   glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-  typedText(72, 90, exitFailureLine, 0);
-  typedText(72, 106, exitMeditationLine, 0);
+  typedText(72, 90, shownTexts.exitFailure, 0);
+  typedText(72, 106, shownTexts.exitMeditation, 0);
 }

@@ -127,7 +127,7 @@ void typedText(int x, int y, const char* text, int startMs) {
 
 int titleStartX() {
   int sum = 0;
-  for (int i = 0; i < titleLength; ++i) sum += advanceOf(titleText[i]);
+  for (int i = 0; i < titleLength; ++i) sum += advanceOf(shownTexts.title[i]);
   return 320 - sum / 2;
 }
 
@@ -135,8 +135,8 @@ void drawTitle() {
   int x = titleStartX();
   GlyphRun run{demoResources.bigFontTexture, false};
   for (int i = 0; i < titleLength; ++i) {
-    drawBigGlyph(run, titleText[i], x, 240);
-    x += advanceOf(titleText[i]);
+    drawBigGlyph(run, shownTexts.title[i], x, 240);
+    x += advanceOf(shownTexts.title[i]);
   }
   endGlyphRun(run);
 }
@@ -176,7 +176,7 @@ void drawGreetingPage(int page, int pageMs) {
   int n = 0;
   GlyphRun run{demoResources.bigFontTexture, false};
   for (int l = 0; l < greetingLines; ++l) {
-    const char* line = greetingPages[page][l];
+    const char* line = shownTexts.greetingPages[page][l];
     const int lineY = 278 + 16 * l;
     int x = 24;
     // Bounded by the field as well, so a line that filled all of it could not run into the next.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/key_events.h"
 #include "platform/platform.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct SdlPlatform {
   WindowDescription description;
 };
 SdlPlatform sdlPlatform = {nullptr, nullptr, false, 0, {}};
+void (*keyHandler)(int key, bool shift) = nullptr;
 
 constexpr const char* windowCaption = "Orvandel Skyline? - TALVERa";
 constexpr int clientWidth = 640;
@@ -62,6 +64,33 @@ void tellQuitRequest() {
   if (sdlPlatform.description.quitRequest) sdlPlatform.description.quitRequest();
 }
 
+// The key as the handler of key_events.h names it; 0 for keys it does not name.
+int platformKeyOf(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_ESCAPE: return platformKeyEscape;
+    case SDLK_LEFT: return platformKeyLeft;
+    case SDLK_RIGHT: return platformKeyRight;
+    case SDLK_HOME: return platformKeyHome;
+    case SDLK_TAB: return platformKeyTab;
+    case SDLK_BACKSPACE: return platformKeyBackspace;
+    default: return sym >= 32 && sym < 127 ? static_cast<int>(sym) : 0;
+  }
+}
+
+void tellKey(const SDL_KeyboardEvent& key) {
+  if (!keyHandler) return;
+  const int code = platformKeyOf(key.keysym.sym);
+  if (code) keyHandler(code, (key.keysym.mod & KMOD_SHIFT) != 0);
+}
+
+// Back to the desktop's mode with the cursor shown; only after a fullscreen switch.
+void leaveFullscreen() {
+  if (!sdlPlatform.fullscreen) return;
+  SDL_SetWindowFullscreen(sdlPlatform.window, 0);
+  SDL_ShowCursor(SDL_ENABLE);
+  sdlPlatform.fullscreen = false;
+}
+
 bool switchToFullscreenMode(SDL_Window* window) {
   SDL_DisplayMode wanted = {SDL_PIXELFORMAT_RGB888, clientWidth, clientHeight, 0, nullptr};
   SDL_DisplayMode closest;
@@ -97,6 +126,9 @@ bool platformAskYesNo(const char* text, const char* caption) {
 }
 
 void platformMessageBox(const char* text, const char* caption) {
+  // A box over a 640x480 mode with the cursor hidden can hardly be read or answered, and every box
+  // after the switch ends the program, so the desktop's mode and cursor come back first.
+  leaveFullscreen();
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, sdlPlatform.window) != 0) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
   }
@@ -163,11 +195,9 @@ void platformShowWindow() {
 void platformDestroyWindow() {
   if (sdlPlatform.context) SDL_GL_DeleteContext(sdlPlatform.context);
   if (sdlPlatform.window) {
-    // Leaving fullscreen restores the desktop's display mode.
-    if (sdlPlatform.fullscreen) SDL_SetWindowFullscreen(sdlPlatform.window, 0);
+    leaveFullscreen();
     SDL_DestroyWindow(sdlPlatform.window);
   }
-  if (sdlPlatform.fullscreen) SDL_ShowCursor(SDL_ENABLE);
   sdlPlatform = SdlPlatform{nullptr, nullptr, false, 0, {}};
   SDL_Quit();
 }
@@ -177,6 +207,8 @@ void loadWglExtensions() { debugOutput("WGL_EXT_swap_control supported.\n"); }
 void platformSetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
 
 void* platformGetGlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+void platformSetKeyHandler(void (*handler)(int key, bool shift)) { keyHandler = handler; }
 
 void platformSwapBuffers() { SDL_GL_SwapWindow(sdlPlatform.window); }
 
@@ -191,6 +223,7 @@ bool platformPumpOneEvent(int* exitCode) {
     case SDL_KEYDOWN:
       // Key repeats count too: holding Escape keeps moving the quit time.
       if (event.key.keysym.sym == SDLK_ESCAPE) tellQuitRequest();
+      tellKey(event.key);
       break;
     case SDL_QUIT:  // a close from outside the window (a signal, the session ending)
       tellQuitRequest();

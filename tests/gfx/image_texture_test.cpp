@@ -125,7 +125,21 @@ TEST_F(GlTest, BytesThatDoNotDecodeGiveNoTexture) {
   EXPECT_EQ(loadImageTexture(garbage.data(), garbage.size()), 0u);
   EXPECT_EQ(loadImageTexture(png.data(), png.size() / 2), 0u);
   EXPECT_EQ(loadImageTexture(png.data(), 0), 0u);
-  EXPECT_NE(std::string(imageDecodeFailure()), "");
+  EXPECT_NE(std::string(imageTextureFailure()).find("cannot be decoded: "), std::string::npos);
+}
+
+// A picture that decodes but is wider than the driver's textures says so, not that it did not decode.
+TEST_F(GlTest, APictureTheDriverCannotHoldSaysTheTextureCannotBeCreated) {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  ASSERT_GT(maxSize, 0);
+  const std::vector<uint8_t> pixels = patternPixels(maxSize + 1, 1, 4);
+  const std::vector<unsigned char> png = encodePng(maxSize + 1, 1, 4, pixels);
+  EXPECT_EQ(loadImageTexture(png.data(), png.size()), 0u);
+  const std::string failure = imageTextureFailure();
+  EXPECT_NE(failure.find("no texture can be created"), std::string::npos) << failure;
+  EXPECT_EQ(failure.find("cannot be decoded"), std::string::npos) << failure;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // The embedded pictures decode to the sizes start-up promises, with opaque and transparent texels

@@ -22,19 +22,7 @@ namespace {
 constexpr int32_t bytesPerFrame = 4;  // 16-bit stereo
 }  // namespace
 
-bool openCaptureWindow() {
-  // Without a display, SDL's offscreen driver renders through EGL on the same GL driver; the
-  // program refuses such drivers unless they are chosen explicitly, so choose it here.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  }
-  // The tool composes its frames itself, and no one presses Escape in a hidden window.
-  const WindowDescription window = {false, nullptr, nullptr, nullptr};
-  int exitCode = 0;
-  if (!platformCreateWindow(window, &exitCode)) {
-    std::fprintf(stderr, "demo-capture: cannot open a window with an OpenGL context\n");
-    return false;
-  }
+bool startGraphicsWithoutConsole() {
   // Start-up writes the shader sources and logs to standard output for the program's console;
   // a tool's output keeps only its own lines (the diagnostics still reach standard error).
   std::fflush(stdout);
@@ -48,7 +36,23 @@ bool openCaptureWindow() {
     close(savedStdout);
   }
   if (nullOutput >= 0) close(nullOutput);
-  if (!started) {
+  return started;
+}
+
+bool openCaptureWindow() {
+  // Without a display, SDL's offscreen driver renders through EGL on the same GL driver; the
+  // program refuses such drivers unless they are chosen explicitly, so choose it here.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+  // The tool composes its frames itself, and no one presses Escape in a hidden window.
+  const WindowDescription window = {false, nullptr, nullptr, nullptr};
+  int exitCode = 0;
+  if (!platformCreateWindow(window, &exitCode)) {
+    std::fprintf(stderr, "demo-capture: cannot open a window with an OpenGL context\n");
+    return false;
+  }
+  if (!startGraphicsWithoutConsole()) {
     std::fprintf(stderr, "demo-capture: graphics start-up failed\n");
     platformDestroyWindow();
     return false;

@@ -12,6 +12,8 @@ constexpr int captureWidth = 640;
 constexpr int captureHeight = 480;
 constexpr int captureBytes = captureWidth * captureHeight * 3;
 
+// The program's graphics start-up with its console output (shader sources and logs) dropped.
+bool startGraphicsWithoutConsole();
 // Opens the hidden 640x480 demo window and runs graphics start-up with swap interval 0; false
 // (after a message on standard error) when no display or context can be had.
 bool openCaptureWindow();
