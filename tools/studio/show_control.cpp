@@ -8,7 +8,6 @@
 #include "scenes/demo_state.h"
 #include "tools/capture/video_capture.h"
 #include "tools/studio/kick_replay.h"
-#include "tools/studio/seek_stand_in.h"
 
 void startShowControl(ShowControl& show, const AudioDevice* device) {
   show = ShowControl{};
