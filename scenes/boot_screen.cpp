@@ -39,6 +39,12 @@ void drawImageQuad(int width, int height) {
   glEnd();
 }
 
+// Types the rows with `type` (typedText, or typedTextCursor when the pass is left out), in the
+// text block's coordinates: the caller has translated to the block, if it draws.
+void typeBootRows(void (*type)(int, int, const char*, int)) {
+  for (int row = 0; row < bootRows; ++row) type(0, 16 * row, bootTextLines[row], bootRowStartMs[row]);
+}
+
 }  // namespace
 
 PointerPosition pointerPosition(int32_t t) {
@@ -104,9 +110,7 @@ void drawBootScreen() {
   glLoadIdentity();
   glTranslatef(static_cast<float>(textBlockX), static_cast<float>(textBlockY), 0.0f);
   setTint();
-  for (int row = 0; row < bootRows; ++row) {
-    typedText(0, 16 * row, bootTextLines[row], bootRowStartMs[row]);
-  }
+  typeBootRows(typedText);
 
   // The pointer lives in window coordinates, not the text block's, and keeps the tint.
   const PointerPosition pointer = pointerPosition(t);
@@ -142,3 +146,5 @@ void drawBootScreen() {
     drawImageQuad(264, 266);
   }
 }
+
+void skipBootScreen() { typeBootRows(typedTextCursor); }

@@ -40,6 +40,19 @@ CubeUniforms cubeUniforms() {
   return u;
 }
 
+namespace {
+
+// What the pass leaves for the main scene after it: no program, counter-clockwise front faces and
+// the whole window's 2D view on framebuffer 0.
+void leaveCubeViewState() {
+  glEntryPoints.glUseProgram(0);
+  glFrontFace(GL_CCW);
+  setup2DView(640, 480);
+  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace
+
 void renderCubeView() {
   glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, demoResources.flatTarget);
   glEntryPoints.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
@@ -66,9 +79,11 @@ void renderCubeView() {
   glVertex2i(250, 190);
   glVertex2i(0, 190);
   glEnd();
+  leaveCubeViewState();
+}
 
-  glEntryPoints.glUseProgram(0);
-  glFrontFace(GL_CCW);
-  setup2DView(640, 480);
-  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+void skipCubeView() {
+  glDisable(GL_BLEND);
+  leaveCubeViewState();
+  glLoadIdentity();  // the model-view, as the pass leaves it
 }

@@ -52,6 +52,18 @@ void fadeBand(float topAlpha, float bottomAlpha) {
   glEnd();
 }
 
+// Step 1: the state every step after relies on.
+void setCommonState() {
+  glLoadIdentity();
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_LIGHT0);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glFrontFace(GL_CW);
+}
+
 void drawBackground(int32_t t) {
   glTranslatef(0.0f, 60.0f, 0.0f);
   glEntryPoints.glUseProgram(demoResources.backgroundProgram);
@@ -149,6 +161,17 @@ void drawSweepLines(int32_t t) {
   glEnd();
 }
 
+// The state the pass hands on when none of its picture is drawn: what setCommonState and the
+// lighting set-up leave, and what the drawing between them would (multisampling and lighting off,
+// the 640x480 2D view), so the passes after find the frame as the full drawing leaves it.
+void setHandedOnState() {
+  setCommonState();
+  setUpWallLighting();
+  glDisable(GL_MULTISAMPLE);
+  glDisable(GL_LIGHTING);
+  setup2DView(640, 480);
+}
+
 }  // namespace
 
 float logoAlpha(int32_t t) { return ramp(29700, 30500, t); }
@@ -174,16 +197,7 @@ SweepLines sweepLines(int32_t t) {
 
 void drawMainScene() {
   const int32_t t = elapsedMs;
-
-  glLoadIdentity();
-  glEnable(GL_NORMALIZE);
-  glEnable(GL_LIGHT0);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glFrontFace(GL_CW);
-
+  setCommonState();
   drawBackground(t);
   setUpWallLighting();
   setup2DView(640, 480);
@@ -208,4 +222,18 @@ void drawMainScene() {
   glDisable(GL_DEPTH_TEST);
   if (quitRequested) drawExitScreen();
   glEnable(GL_DEPTH_TEST);
+}
+
+void drawQuittingMainScene() {
+  // The exit screen starts with an opaque black quad over the whole target, which leaves no trace
+  // of anything drawn before it: only the state that drawing would hand on is set.
+  setHandedOnState();
+  drawExitScreen();
+  glEnable(GL_DEPTH_TEST);
+}
+
+void skipMainScene() {
+  setHandedOnState();
+  glEnable(GL_DEPTH_TEST);
+  if (quitRequested) exitScreenCursor();
 }

@@ -111,6 +111,17 @@ TypedLine typedLine(int x, int y, int length, int startMs, int nowMs) {
   return line;
 }
 
+namespace {
+
+void moveCursor(const TypedLine& line) {
+  if (line.movesCursor) {
+    cursorX = line.cursorX;
+    cursorY = line.cursorY;
+  }
+}
+
+}  // namespace
+
 void typedText(int x, int y, const char* text, int startMs) {
   const TypedLine line = typedLine(x, y, static_cast<int>(std::strlen(text)), startMs, elapsedMs);
   GlyphRun run{demoResources.smallFontTexture, false};
@@ -119,10 +130,11 @@ void typedText(int x, int y, const char* text, int startMs) {
                  smallCellWidth, smallCellHeight, 1.0f);
   }
   endGlyphRun(run);
-  if (line.movesCursor) {
-    cursorX = line.cursorX;
-    cursorY = line.cursorY;
-  }
+  moveCursor(line);
+}
+
+void typedTextCursor(int x, int y, const char* text, int startMs) {
+  moveCursor(typedLine(x, y, static_cast<int>(std::strlen(text)), startMs, elapsedMs));
 }
 
 int titleStartX() {
