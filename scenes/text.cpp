@@ -196,8 +196,11 @@ void drawGreetingPage(int page, int pageMs) {
     // Bounded by the field as well, so a line that filled all of it could not run into the next.
     for (int i = 0; i < greetingFieldSize && line[i] != '\0'; ++i) {
       const GreetingLetter letter = greetingLetter(n, x, lineY, pageMs);
-      glColor4f(211.0f / 255.0f, 239.0f / 255.0f, 244.0f / 255.0f, letter.alpha);
-      drawBigGlyph(run, line[i], letter.x, letter.y);
+      // A letter not yet faded in blends to exactly what lies beneath it, so it is left out.
+      if (letter.alpha > 0.0f) {
+        glColor4f(211.0f / 255.0f, 239.0f / 255.0f, 244.0f / 255.0f, letter.alpha);
+        drawBigGlyph(run, line[i], letter.x, letter.y);
+      }
       x += advanceOf(line[i]);
       ++n;
     }
