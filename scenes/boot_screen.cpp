@@ -97,7 +97,13 @@ void drawBootScreen() {
   const int32_t t = elapsedMs;
   glLoadIdentity();
   glDisable(GL_TEXTURE_2D);
-  if (t >= musicStartMs) drawRasterBars();
+  if (t >= musicStartMs) {
+    // The strips are opaque: blended at alpha 1 they give exactly their own colour, so the blend
+    // is left out for them.
+    glDisable(GL_BLEND);
+    drawRasterBars();
+    glEnable(GL_BLEND);
+  }
 
   // Shell window; its transparent inside lets the blue and the strips through.
   glLoadIdentity();
