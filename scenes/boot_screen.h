@@ -12,6 +12,14 @@ void skipBootScreen();
 // Draws the full-height column of random opaque strips for elapsedMs; the pattern holds 35 ms.
 void drawRasterBars();
 
+// The shell window's see-through inside in image pixels (right and bottom exclusive), with at least
+// one clear texel to spare on every side: it blends to exactly the desktop beneath, so the window
+// is drawn only around it.
+struct ImageRect {
+  int left, top, right, bottom;
+};
+constexpr ImageRect shellWindowInside = {5, 25, 635, 336};
+
 // The pure arithmetic behind the drawing, kept apart so it can be checked without a context.
 
 struct PointerPosition {
