@@ -77,10 +77,10 @@ const FramePass framePasses[framePassCount] = {
 
 void framePassesSeen(bool seen[framePassCount]) {
   // Everything on the window comes through the wall: its front faces carry the boot screen, its
-  // back faces the main scene, and the main scene shows the cube view unless the exit screen
-  // covers it.
+  // back faces the main scene, and the main scene shows the cube view while the cube is in it,
+  // unless the exit screen covers it.
   const WallFacesShown faces = wallFacesShown(demoResources.wallColumnDelays, elapsedMs);
-  seen[0] = faces.back && !quitRequested;
+  seen[0] = faces.back && !quitRequested && cubeInView(elapsedMs);
   seen[1] = faces.back;
   seen[2] = faces.front;
   seen[3] = true;

@@ -26,6 +26,13 @@ float move(int32_t t) {
   return static_cast<float>(1.0 - static_cast<double>(ramp));
 }
 
+bool cubeInView(int32_t t) {
+  // At move 1 the cube's centre sits at x = 8.5 - 0.7 kick >= 7.8 (the swing never passes 1), and
+  // every point of it within 2.74 of that. The rays the view marches leave through z = 4 at
+  // |x| <= 4.67, so none comes within 3.1 of the centre: every pixel stays transparent black.
+  return move(t) < 1.0f;
+}
+
 CubeUniforms cubeUniforms() {
   const NeonColor& neon = neonColors[kickSync.neonIndex % 3];
   CubeUniforms u;

@@ -17,6 +17,9 @@ float cubeKick(int32_t t, int32_t k);
 // How far the cube sits inside its inset: 1 until 35,700 ms, easing to 0 by 38,700 ms.
 float move(int32_t t);
 
+// False while the cube waits outside its view (until the slide begins at 35,700 ms): the pass
+// then leaves every pixel transparent black, which the inset blends to no change.
+bool cubeInView(int32_t t);
 // The values renderCubeView sends to the cube program's uniforms.
 struct CubeUniforms {
   float time, kick, kick2, move;

@@ -5,6 +5,7 @@
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/view_setup.h"
+#include "scenes/cube_view.h"
 #include "scenes/demo_state.h"
 #include "scenes/exit_screen.h"
 #include "scenes/text.h"
@@ -205,7 +206,13 @@ void drawMainScene() {
   // out; the steps after set every state they would have left.
   if (logoAlpha(t) > 0.0f) drawLogo(t);
   drawGlint(t);
-  drawCubeInset();
+  if (cubeInView(t)) {
+    drawCubeInset();
+  } else {
+    // An inset of transparent black changes no pixel; only the state it leaves is set.
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+  }
 
   glLoadIdentity();
   drawGreetingPages();

@@ -6,6 +6,7 @@
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
 #include "scenes/compose_frame.h"
+#include "scenes/cube_view.h"
 #include "scenes/demo_state.h"
 #include "scenes/text.h"
 #include "tests/support/gl_test_support.h"
@@ -75,7 +76,10 @@ TEST_F(GlTest, LeavingOutUnseenPassesChangesNoWindowByte) {
       // Everything shows, or all but the cube view under the exit screen.
       {"wall turning", 21500, {21420, 2}, false, 0},
       {"quit mid-turn", 21500, {21420, 2}, true, 21000},
-      // Only the main scene shows: the boot screen is left out.
+      // Only the main scene shows: the boot screen is left out, and the cube view until the cube
+      // slides into it.
+      {"title, the cube outside its view", 26000, {25950, 1}, false, 0},
+      {"cube sliding in", 37000, {36960, 2}, false, 0},
       {"main scene after a kick", 40000, {39950, 0}, false, 0},
       {"greeting page", 113000, {112950, 2}, false, 0},
       {"exit screen, frame lit", 45700, {44800, 1}, true, 44000},
@@ -90,6 +94,32 @@ TEST_F(GlTest, LeavingOutUnseenPassesChangesNoWindowByte) {
   }
 }
 
+TEST_F(GlTest, CubeViewIsTransparentBlackWhileTheCubeWaitsOutside) {
+  // What lets a frame leave out the cube view and its inset before the slide: not one pixel of
+  // the cube shows, even at either extreme of the kick's sideways swing (+1 at 40 ms, -0.5 at
+  // 120 ms after the kick); once it counts as in view, part way into the slide, it shows.
+  struct Case {
+    int32_t t, kickMs;
+    bool inView;
+  };
+  const Case cases[] = {{30040, 30000, false}, {30040, 29920, false}, {35700, 35600, false},
+                        {37000, 36960, true},  {38000, 37880, true}};
+  for (const Case& c : cases) {
+    setTestFrameState(c.t, {c.kickMs, 1});
+    EXPECT_EQ(cubeInView(c.t), c.inView) << c.t;
+    framePasses[0].run();
+    const TestImage view = readTexture(demoResources.cubeViewTexture, 250, 190);
+    setTestFrameState(0, {0, 0});
+    int shown = 0;
+    for (uint8_t byte : view.rgba) shown += byte != 0;
+    if (c.inView) {
+      EXPECT_GT(shown, 1000) << c.t;
+    } else {
+      EXPECT_EQ(shown, 0) << c.t << ", kick at " << c.kickMs;
+    }
+  }
+}
+
 TEST_F(GlTest, FramePassesSeenFollowTheWallAndTheQuit) {
   // The shipped delays: the first box turns from 19,070 ms, the last has turned from 24,751 ms.
   struct Case {
@@ -97,10 +127,13 @@ TEST_F(GlTest, FramePassesSeenFollowTheWallAndTheQuit) {
     bool quit;
     bool cubeView, mainScene, bootScreen;
   };
+  // The cube waits outside its view until the slide begins at 35,700 ms.
   const Case cases[] = {
-      {19070, false, false, false, true}, {19071, false, true, true, true},
-      {19071, true, false, true, true},   {24751, false, true, true, false},
+      {19070, false, false, false, true}, {19071, false, false, true, true},
+      {19071, true, false, true, true},   {24751, false, false, true, false},
       {24751, true, false, true, false},  {12000, true, false, false, true},
+      {35700, false, false, true, false}, {35701, false, true, true, false},
+      {35701, true, false, true, false},
   };
   for (const Case& c : cases) {
     setTestFrameState(c.t, {0, 0}, c.quit, c.t - 100);
