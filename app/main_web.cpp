@@ -28,7 +28,7 @@ void composeTestFrame(const WebTestFrame& frame) {
   quitRequested = frame.quit && frame.atMs >= frame.quitMs;
   quitRequestMs = quitRequested ? frame.quitMs : 0;
   // Past the quit time the program has ended and draws nothing, so there is no frame to hand on.
-  if (composeFrameAt(frame.atMs)) webPublishFrame();
+  if (composeShownFrameAt(frame.atMs)) webPublishFrame();
 }
 }  // namespace
 

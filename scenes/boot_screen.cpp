@@ -39,6 +39,29 @@ void drawImageQuad(int width, int height) {
   glEnd();
 }
 
+// The shell window at (0, shellWindowTop), without its see-through inside: the whole quad once
+// per band around the inside, each band cut out by the scissor, so every pixel drawn is the one
+// the whole quad gives.
+constexpr int shellWindowTop = 20;
+void drawShellWindow() {
+  const ImageRect& in = shellWindowInside;
+  const ImageRect bands[] = {
+      {0, 0, 640, in.top}, {0, in.bottom, 640, 360}, {0, in.top, in.left, in.bottom}, {in.right, in.top, 640, in.bottom}};
+  glEnable(GL_SCISSOR_TEST);
+  for (const ImageRect& b : bands) {
+    // The scissor counts rows from the bottom of the 480-row target.
+    glScissor(b.left, 480 - (shellWindowTop + b.bottom), b.right - b.left, b.bottom - b.top);
+    drawImageQuad(640, 360);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
+
+// Types the rows with `type` (typedText, or typedTextCursor when the pass is left out), in the
+// text block's coordinates: the caller has translated to the block, if it draws.
+void typeBootRows(void (*type)(int, int, const char*, int)) {
+  for (int row = 0; row < bootRows; ++row) type(0, 16 * row, shownTexts.bootLines[row], bootRowStartMs[row]);
+}
+
 }  // namespace
 
 PointerPosition pointerPosition(int32_t t) {
@@ -91,22 +114,26 @@ void drawBootScreen() {
   const int32_t t = elapsedMs;
   glLoadIdentity();
   glDisable(GL_TEXTURE_2D);
-  if (t >= musicStartMs) drawRasterBars();
+  if (t >= musicStartMs) {
+    // The strips are opaque: blended at alpha 1 they give exactly their own colour, so the blend
+    // is left out for them.
+    glDisable(GL_BLEND);
+    drawRasterBars();
+    glEnable(GL_BLEND);
+  }
 
   // Shell window; its transparent inside lets the blue and the strips through.
   glLoadIdentity();
   setTint();
   glBindTexture(GL_TEXTURE_2D, demoResources.shellWindowTexture);
   glEnable(GL_TEXTURE_2D);
-  glTranslatef(0.0f, 20.0f, 0.0f);
-  drawImageQuad(640, 360);
+  glTranslatef(0.0f, static_cast<float>(shellWindowTop), 0.0f);
+  drawShellWindow();
 
   glLoadIdentity();
   glTranslatef(static_cast<float>(textBlockX), static_cast<float>(textBlockY), 0.0f);
   setTint();
-  for (int row = 0; row < bootRows; ++row) {
-    typedText(0, 16 * row, shownTexts.bootLines[row], bootRowStartMs[row]);
-  }
+  typeBootRows(typedText);
 
   // The pointer lives in window coordinates, not the text block's, and keeps the tint.
   const PointerPosition pointer = pointerPosition(t);
@@ -142,3 +169,5 @@ void drawBootScreen() {
     drawImageQuad(264, 266);
   }
 }
+
+void skipBootScreen() { typeBootRows(typedTextCursor); }

@@ -6,8 +6,19 @@
 // Draws the boot screen for elapsedMs into the bound target, which the composer has cleared to
 // the desktop blue; expects the 640x480 2D view, blending on and clockwise front faces.
 void drawBootScreen();
+// Stands in for drawBootScreen in a frame that shows none of it: draws nothing and only moves the
+// text cursor as the typed rows would, since the cursor carries over to later frames.
+void skipBootScreen();
 // Draws the full-height column of random opaque strips for elapsedMs; the pattern holds 35 ms.
 void drawRasterBars();
+
+// The shell window's see-through inside in image pixels (right and bottom exclusive), with at least
+// one clear texel to spare on every side: it blends to exactly the desktop beneath, so the window
+// is drawn only around it.
+struct ImageRect {
+  int left, top, right, bottom;
+};
+constexpr ImageRect shellWindowInside = {5, 25, 635, 336};
 
 // The pure arithmetic behind the drawing, kept apart so it can be checked without a context.
 

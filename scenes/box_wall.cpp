@@ -37,6 +37,21 @@ BoxPose boxPose(const WallGeometry& g, int col, int row, int delayEntry, int32_t
   return p;
 }
 
+WallFacesShown wallFacesShown(const int32_t delays[25], int32_t t) {
+  // Unturned, a box's back face looks away from the eye and is culled, lifted or not; turned the
+  // whole half turn, its front face is. Between the two, either may show.
+  const WallGeometry g = wallGeometry();
+  WallFacesShown shown{false, false};
+  for (int col = 0; col < 5; ++col) {
+    for (int row = 0; row < 5; ++row) {
+      const float angle = boxPose(g, col, row, delays[col * 5 + row], t).angle;
+      shown.front = shown.front || angle < 180.0f;
+      shown.back = shown.back || angle > 0.0f;
+    }
+  }
+  return shown;
+}
+
 namespace {
 
 void drawBox(const WallGeometry& g, const BoxPose& p, int col, int row) {

@@ -24,6 +24,14 @@ struct BoxPose {
 };
 BoxPose boxPose(const WallGeometry& g, int col, int row, int delayEntry, int32_t t);
 
+// Which faces of the wall can reach the picture at t for the 25 delay entries: the front faces
+// (the boot screen) while any box is short of its half turn, the back faces (the main scene) once
+// any box has begun it.
+struct WallFacesShown {
+  bool front, back;
+};
+WallFacesShown wallFacesShown(const int32_t delays[25], int32_t t);
+
 // Draws the 25 boxes for elapsedMs into wallTarget, clearing it first; relies on the lighting
 // set-up of the main scene pass and leaves the depth test off, lighting on and texturing off.
 void drawBoxWall();

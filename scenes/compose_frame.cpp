@@ -29,37 +29,74 @@ void mainScenePass() {
   drawMainScene();
 }
 
+void shownMainScenePass() {
+  bindFlatTarget(demoResources.mainSceneTexture, 0.0f, 0.0f, 0.0f);
+  if (quitRequested) {
+    drawQuittingMainScene();
+  } else {
+    drawMainScene();
+  }
+}
+
 void bootScreenPass() {
   bindFlatTarget(demoResources.bootScreenTexture, 51.0f / 255.0f, 85.0f / 255.0f, 119.0f / 255.0f);
   drawBootScreen();
 }
 
+// The wall and the CRT pass make the picture itself and are never left out.
+void nothingToSkip() {}
+
+bool runFrame(int32_t ms, bool onlySeen) {
+  elapsedMs = ms;
+  if (quitTimeRunOut(quitRequested, quitRequestMs, elapsedMs)) {
+    platformPostQuit(0);
+    return false;
+  }
+  bool seen[framePassCount];
+  framePassesSeen(seen);
+  for (int p = 0; p < framePassCount; ++p) {
+    const FramePass& pass = framePasses[p];
+    if (!onlySeen) {
+      pass.run();
+    } else {
+      (seen[p] ? pass.runShown : pass.skip)();
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 const FramePass framePasses[framePassCount] = {
-    {"cube view", renderCubeView},
-    {"main scene", mainScenePass},
-    {"boot screen", bootScreenPass},
-    {"box wall", drawBoxWall},
-    {"crt", drawCrtPass},
+    {"cube view", renderCubeView, renderCubeView, skipCubeView},
+    {"main scene", mainScenePass, shownMainScenePass, skipMainScene},
+    {"boot screen", bootScreenPass, bootScreenPass, skipBootScreen},
+    {"box wall", drawBoxWall, drawBoxWall, nothingToSkip},
+    {"crt", drawCrtPass, drawCrtPass, nothingToSkip},
 };
+
+void framePassesSeen(bool seen[framePassCount]) {
+  // Everything on the window comes through the wall: its front faces carry the boot screen, its
+  // back faces the main scene, and the main scene shows the cube view while the cube is in it,
+  // unless the exit screen covers it.
+  const WallFacesShown faces = wallFacesShown(demoResources.wallColumnDelays, elapsedMs);
+  seen[0] = faces.back && !quitRequested && cubeInView(elapsedMs);
+  seen[1] = faces.back;
+  seen[2] = faces.front;
+  seen[3] = true;
+  seen[4] = true;
+}
 
 bool quitTimeRunOut(bool requested, int requestMs, int nowMs) {
   // Strict: the frame at exactly +3000 is still drawn.
   return requested && requestMs + 3000 < nowMs;
 }
 
-bool composeFrameAt(int32_t ms) {
-  elapsedMs = ms;
-  if (quitTimeRunOut(quitRequested, quitRequestMs, elapsedMs)) {
-    platformPostQuit(0);
-    return false;
-  }
-  for (const FramePass& pass : framePasses) pass.run();
-  return true;
-}
+bool composeFrameAt(int32_t ms) { return runFrame(ms, false); }
+
+bool composeShownFrameAt(int32_t ms) { return runFrame(ms, true); }
 
 void composeFrame() {
   sampleFrameClock();
-  composeFrameAt(frameClockMs());
+  composeShownFrameAt(frameClockMs());
 }

@@ -6,17 +6,31 @@
 void composeFrame();
 
 // The frame of composeFrame for a given time instead of a clock sample: stores ms in elapsedMs and
-// runs the five passes, or posts the quit message and returns false when the quit time has run out.
+// draws what the window shows, leaving out the passes none of whose pixels can reach it; or posts
+// the quit message and returns false when the quit time has run out.
+bool composeShownFrameAt(int32_t ms);
+// The same frame with all five passes drawn, the unseen ones too, so that every offscreen target
+// holds its picture for this time: for tools and tests that inspect the targets. The window gets
+// the same picture as from composeShownFrameAt.
 bool composeFrameAt(int32_t ms);
 
 // The five passes of a frame in drawing order, each binding and clearing its own target; for tools
-// that time or inspect one pass while drawing exactly what the frame draws.
+// that time or inspect one pass while drawing exactly what the frame draws. `run` draws the whole
+// pass; `runShown` draws what of it the window can show, with the same state left and the same
+// window picture in the end; `skip` stands in for it in a frame that does not show the pass at
+// all: it draws nothing and leaves the state `run` would.
 struct FramePass {
   const char* name;
   void (*run)();
+  void (*runShown)();
+  void (*skip)();
 };
 constexpr int framePassCount = 5;
 extern const FramePass framePasses[framePassCount];
+
+// Which passes the frame at elapsedMs shows, by the wall's turn and the quit request, in the order
+// of framePasses.
+void framePassesSeen(bool seen[framePassCount]);
 
 // True when the frame at `elapsedMs` must not be drawn because the quit time has run out.
 bool quitTimeRunOut(bool quitRequested, int quitRequestMs, int elapsedMs);

@@ -26,6 +26,13 @@ float move(int32_t t) {
   return static_cast<float>(1.0 - static_cast<double>(ramp));
 }
 
+bool cubeInView(int32_t t) {
+  // At move 1 the cube's centre sits at x = 8.5 - 0.7 kick >= 7.8 (the swing never passes 1), and
+  // every point of it within 2.74 of that. The rays the view marches leave through z = 4 at
+  // |x| <= 4.67, so none comes within 3.1 of the centre: every pixel stays transparent black.
+  return move(t) < 1.0f;
+}
+
 CubeUniforms cubeUniforms() {
   const NeonColor& neon = neonColors[kickSync.neonIndex % 3];
   CubeUniforms u;
@@ -39,6 +46,19 @@ CubeUniforms cubeUniforms() {
   u.neon[2] = neon.blue / 256.0f;
   return u;
 }
+
+namespace {
+
+// What the pass leaves for the main scene after it: no program, counter-clockwise front faces and
+// the whole window's 2D view on framebuffer 0.
+void leaveCubeViewState() {
+  glEntryPoints.glUseProgram(0);
+  glFrontFace(GL_CCW);
+  setup2DView(640, 480);
+  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace
 
 void renderCubeView() {
   glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, demoResources.flatTarget);
@@ -66,9 +86,11 @@ void renderCubeView() {
   glVertex2i(250, 190);
   glVertex2i(0, 190);
   glEnd();
+  leaveCubeViewState();
+}
 
-  glEntryPoints.glUseProgram(0);
-  glFrontFace(GL_CCW);
-  setup2DView(640, 480);
-  glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+void skipCubeView() {
+  glDisable(GL_BLEND);
+  leaveCubeViewState();
+  glLoadIdentity();  // the model-view, as the pass leaves it
 }

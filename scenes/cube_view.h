@@ -17,6 +17,9 @@ float cubeKick(int32_t t, int32_t k);
 // How far the cube sits inside its inset: 1 until 35,700 ms, easing to 0 by 38,700 ms.
 float move(int32_t t);
 
+// False while the cube waits outside its view (until the slide begins at 35,700 ms): the pass
+// then leaves every pixel transparent black, which the inset blends to no change.
+bool cubeInView(int32_t t);
 // The values renderCubeView sends to the cube program's uniforms.
 struct CubeUniforms {
   float time, kick, kick2, move;
@@ -28,3 +31,6 @@ CubeUniforms cubeUniforms();
 // Renders the cube into cubeViewTexture through flatTarget for elapsedMs and kickSync; leaves
 // framebuffer 0, the 640x480 2D view, counter-clockwise front faces, blending off and program 0.
 void renderCubeView();
+// Stands in for renderCubeView in a frame that shows none of it: draws nothing and leaves the
+// same state.
+void skipCubeView();

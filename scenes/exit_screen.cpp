@@ -16,6 +16,11 @@ void drawQuad(int left, int top, int right, int bottom) {
   glEnd();
 }
 
+void typeExitLines(void (*type)(int, int, const char*, int)) {
+  type(72, 90, shownTexts.exitFailure, 0);
+  type(72, 106, shownTexts.exitMeditation, 0);
+}
+
 }  // namespace
 
 bool exitFrameShown(int32_t elapsedMs) { return elapsedMs % 1000 > 500; }
@@ -37,6 +42,7 @@ void drawExitScreen() {
   glLoadIdentity();
   glEnable(GL_TEXTURE_2D);
   glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-  typedText(72, 90, shownTexts.exitFailure, 0);
-  typedText(72, 106, shownTexts.exitMeditation, 0);
+  typeExitLines(typedText);
 }
+
+void exitScreenCursor() { typeExitLines(typedTextCursor); }

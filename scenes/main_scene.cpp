@@ -5,6 +5,7 @@
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
 #include "gfx/view_setup.h"
+#include "scenes/cube_view.h"
 #include "scenes/demo_state.h"
 #include "scenes/exit_screen.h"
 #include "scenes/text.h"
@@ -50,6 +51,18 @@ void fadeBand(float topAlpha, float bottomAlpha) {
   glColor4f(0.0f, 0.0f, 0.0f, bottomAlpha); glVertex2f(640.0f, 6.0f);
   glColor4f(0.0f, 0.0f, 0.0f, bottomAlpha); glVertex2f(0.0f, 6.0f);
   glEnd();
+}
+
+// Step 1: the state every step after relies on.
+void setCommonState() {
+  glLoadIdentity();
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_LIGHT0);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glFrontFace(GL_CW);
 }
 
 void drawBackground(int32_t t) {
@@ -149,6 +162,17 @@ void drawSweepLines(int32_t t) {
   glEnd();
 }
 
+// The state the pass hands on when none of its picture is drawn: what setCommonState and the
+// lighting set-up leave, and what the drawing between them would (multisampling and lighting off,
+// the 640x480 2D view), so the passes after find the frame as the full drawing leaves it.
+void setHandedOnState() {
+  setCommonState();
+  setUpWallLighting();
+  glDisable(GL_MULTISAMPLE);
+  glDisable(GL_LIGHTING);
+  setup2DView(640, 480);
+}
+
 }  // namespace
 
 float logoAlpha(int32_t t) { return ramp(29700, 30500, t); }
@@ -174,16 +198,7 @@ SweepLines sweepLines(int32_t t) {
 
 void drawMainScene() {
   const int32_t t = elapsedMs;
-
-  glLoadIdentity();
-  glEnable(GL_NORMALIZE);
-  glEnable(GL_LIGHT0);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glFrontFace(GL_CW);
-
+  setCommonState();
   drawBackground(t);
   setUpWallLighting();
   setup2DView(640, 480);
@@ -191,7 +206,13 @@ void drawMainScene() {
   // out; the steps after set every state they would have left.
   if (logoAlpha(t) > 0.0f) drawLogo(t);
   drawGlint(t);
-  drawCubeInset();
+  if (cubeInView(t)) {
+    drawCubeInset();
+  } else {
+    // An inset of transparent black changes no pixel; only the state it leaves is set.
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+  }
 
   glLoadIdentity();
   drawGreetingPages();
@@ -208,4 +229,18 @@ void drawMainScene() {
   glDisable(GL_DEPTH_TEST);
   if (quitRequested) drawExitScreen();
   glEnable(GL_DEPTH_TEST);
+}
+
+void drawQuittingMainScene() {
+  // The exit screen starts with an opaque black quad over the whole target, which leaves no trace
+  // of anything drawn before it: only the state that drawing would hand on is set.
+  setHandedOnState();
+  drawExitScreen();
+  glEnable(GL_DEPTH_TEST);
+}
+
+void skipMainScene() {
+  setHandedOnState();
+  glEnable(GL_DEPTH_TEST);
+  if (quitRequested) exitScreenCursor();
 }

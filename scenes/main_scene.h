@@ -27,3 +27,10 @@ SweepLines sweepLines(int32_t t);
 // Draws the main scene for elapsedMs into the bound target and performs the lighting set-up the
 // box wall relies on; leaves blending on, clockwise front faces, the depth test on and lighting off.
 void drawMainScene();
+// What drawMainScene gives while quitRequested is set, drawn with less work: the exit screen
+// over the bound target and the state the whole pass leaves.
+void drawQuittingMainScene();
+// Stands in for drawMainScene in a frame that shows none of it: draws nothing, sets the state the
+// pass leaves (the box wall's lighting set-up included) and moves the text cursor as the exit
+// screen's typed lines would while quitting.
+void skipMainScene();

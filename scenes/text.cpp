@@ -29,11 +29,12 @@ constexpr int greetingFieldSize = 51;
 constexpr int greetingsStartMs = 36200;
 constexpr int greetingPageMs = 20000;
 
-// Glyphs of one atlas drawn back to back share a single enable and bind, so the driver can batch
-// their quads instead of flushing at every toggle; the state left behind is drawGlyph's.
+// Glyphs of one atlas drawn back to back share a single enable and bind and one batch of quads,
+// so the driver draws them together instead of flushing at every glyph; each quad is the one
+// drawGlyph would draw, in the same order, and the state left behind is drawGlyph's.
 struct GlyphRun {
   GLuint texture;
-  bool open;  // texturing and blending enabled and the atlas bound by the first glyph
+  bool open;  // texturing and blending enabled, the atlas bound and the quads begun by the first glyph
 };
 
 void drawRunGlyph(GlyphRun& run, int glyphIndex, int x, int y, int atlasWidth, int atlasHeight,
@@ -47,9 +48,9 @@ void drawRunGlyph(GlyphRun& run, int glyphIndex, int x, int y, int atlasWidth, i
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, run.texture);
+    glBegin(GL_QUADS);
     run.open = true;
   }
-  glBegin(GL_QUADS);
   glTexCoord2d(cell.s0, cell.t0);
   glVertex2f(left, top);
   glTexCoord2d(cell.s1, cell.t0);
@@ -58,12 +59,13 @@ void drawRunGlyph(GlyphRun& run, int glyphIndex, int x, int y, int atlasWidth, i
   glVertex2f(right, bottom);
   glTexCoord2d(cell.s0, cell.t1);
   glVertex2f(left, bottom);
-  glEnd();
 }
 
 // A run that drew nothing leaves the state untouched, as no drawGlyph call would have.
 void endGlyphRun(const GlyphRun& run) {
-  if (run.open) glDisable(GL_TEXTURE_2D);
+  if (!run.open) return;
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
 }
 
 int glyphIndexOf(char c) { return static_cast<unsigned char>(c) - 32; }
@@ -111,6 +113,17 @@ TypedLine typedLine(int x, int y, int length, int startMs, int nowMs) {
   return line;
 }
 
+namespace {
+
+void moveCursor(const TypedLine& line) {
+  if (line.movesCursor) {
+    cursorX = line.cursorX;
+    cursorY = line.cursorY;
+  }
+}
+
+}  // namespace
+
 void typedText(int x, int y, const char* text, int startMs) {
   const TypedLine line = typedLine(x, y, static_cast<int>(std::strlen(text)), startMs, elapsedMs);
   GlyphRun run{demoResources.smallFontTexture, false};
@@ -119,10 +132,11 @@ void typedText(int x, int y, const char* text, int startMs) {
                  smallCellWidth, smallCellHeight, 1.0f);
   }
   endGlyphRun(run);
-  if (line.movesCursor) {
-    cursorX = line.cursorX;
-    cursorY = line.cursorY;
-  }
+  moveCursor(line);
+}
+
+void typedTextCursor(int x, int y, const char* text, int startMs) {
+  moveCursor(typedLine(x, y, static_cast<int>(std::strlen(text)), startMs, elapsedMs));
 }
 
 int titleStartX() {
@@ -182,8 +196,11 @@ void drawGreetingPage(int page, int pageMs) {
     // Bounded by the field as well, so a line that filled all of it could not run into the next.
     for (int i = 0; i < greetingFieldSize && line[i] != '\0'; ++i) {
       const GreetingLetter letter = greetingLetter(n, x, lineY, pageMs);
-      glColor4f(211.0f / 255.0f, 239.0f / 255.0f, 244.0f / 255.0f, letter.alpha);
-      drawBigGlyph(run, line[i], letter.x, letter.y);
+      // A letter not yet faded in blends to exactly what lies beneath it, so it is left out.
+      if (letter.alpha > 0.0f) {
+        glColor4f(211.0f / 255.0f, 239.0f / 255.0f, 244.0f / 255.0f, letter.alpha);
+        drawBigGlyph(run, line[i], letter.x, letter.y);
+      }
       x += advanceOf(line[i]);
       ++n;
     }

@@ -16,6 +16,9 @@ void drawGlyph(int glyphIndex, int x, int y, int atlasWidth, int atlasHeight, in
 // Draws text in the small font at (x, y), one more character every 3 ms from startMs, and moves
 // the cursor just past the last character shown (to (x, y) for an empty text once it is due).
 void typedText(int x, int y, const char* text, int startMs);
+// Moves the cursor exactly as typedText would, drawing nothing: for a pass left out because no
+// pixel of it can show, whose typing still places the cursor for the passes after it.
+void typedTextCursor(int x, int y, const char* text, int startMs);
 // Draws the 17-character title in the big font, centred on x = 320 with its top at y = 240.
 void drawTitle();
 // Draws the greeting page due at elapsedMs (none before 36,200 ms); enables blending regardless.

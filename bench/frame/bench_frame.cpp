@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     setMoment(m);
     // Warm-up: the first frames pay for program and texture set-up in the driver.
     for (int i = 0; i < 5; ++i) {
-      composeFrameAt(m.ms);
+      composeShownFrameAt(m.ms);
       platformSwapBuffers();
     }
     glFinish();
@@ -137,22 +137,25 @@ int main(int argc, char** argv) {
     startCounting();
     for (int i = 0; i < frames; ++i) {
       const Stopwatch watch = startStopwatch();
-      composeFrameAt(m.ms + (i & 1));
+      composeShownFrameAt(m.ms + (i & 1));
       platformSwapBuffers();
       glFinish();
       frame.add(watch);
     }
     dumpCount(m, "frame");
 
-    // Each pass on its own, finished before the next starts, and the swap last.
+    // Each pass on its own, finished before the next starts, and the swap last; a pass the frame
+    // leaves out is timed as what stands in for it.
     Samples rows[framePassCount + 1];
     for (int i = 0; i < frames; ++i) {
       elapsedMs = m.ms + (i & 1);
+      bool seen[framePassCount];
+      framePassesSeen(seen);
       for (int p = 0; p <= framePassCount; ++p) {
         startCounting();
         const Stopwatch watch = startStopwatch();
         if (p < framePassCount) {
-          framePasses[p].run();
+          (seen[p] ? framePasses[p].runShown : framePasses[p].skip)();
         } else {
           platformSwapBuffers();
         }

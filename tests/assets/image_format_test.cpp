@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/embedded.h"
+#include "scenes/boot_screen.h"
 #include "tests/assets/png_reference.h"
 
 namespace {
@@ -149,6 +150,18 @@ TEST(EmbeddedImages, PointerAndShellWindowAreClearWhereTheyShouldBe) {
   EXPECT_EQ(shellFacts.transparency[0], 0);
   EXPECT_GT(shellFacts.palette[0], 2 * shellFacts.palette[1]) << "entry 0 is a dark red";
   EXPECT_LT(shellFacts.palette[0], 160);
+}
+
+TEST(EmbeddedImages, ShellWindowInsideLeftUndrawnIsClearWithATexelToSpare) {
+  // The boot screen draws the window only around this rectangle; every texel in it and next to
+  // it must be clear, or the window would lose pixels.
+  const Decoded shell = decodeWithStb(shellWindowPng, shellWindowPngSize);
+  const ImageRect& in = shellWindowInside;
+  int opaque = 0;
+  for (int y = in.top - 1; y <= in.bottom; ++y) {
+    for (int x = in.left - 1; x <= in.right; ++x) opaque += shell.alpha(x, y) != 0;
+  }
+  EXPECT_EQ(opaque, 0);
 }
 
 TEST(EmbeddedImages, LogoHasAClearSurroundAndItsGlowLiesOnTheStone) {

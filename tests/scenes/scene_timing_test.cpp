@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "gfx/graphics_startup.h"
 #include "scenes/box_wall.h"
 #include "scenes/cube_view.h"
 #include "scenes/demo_state.h"
@@ -152,6 +153,44 @@ TEST(BoxPose, RestPlacesTheTileGrid) {
   }
   BoxPose lifted = boxPose(g, 0, 0, 0, 19500);
   EXPECT_EQ(lifted.z, static_cast<float>(g.lift - g.restDepth));
+}
+
+TEST(WallFaces, ShownFromTheFirstTurnUntilTheLastBoxHasTurned) {
+  // The front faces show until every box has made its half turn, which reaches exactly 180
+  // degrees one millisecond after its end mark; the back faces once any box has begun it, one
+  // millisecond after its start mark (lifting alone shows no back face).
+  int32_t allAtOnce[25] = {};
+  int32_t oneLate[25] = {};
+  oneLate[4 * 5 + 4] = 123;  // turns 18,950 + 4,920 .. 19,950 + 4,920
+  int32_t shipped[25];
+  fillWallColumnDelays(shipped);  // first to turn: entry 3; last: entry 120
+  struct Case {
+    const char* delays;
+    const int32_t* entries;
+    int32_t t;
+    bool front, back;
+  };
+  const Case cases[] = {
+      {"all at once", allAtOnce, 0, true, false},
+      {"all at once", allAtOnce, 18800, true, false},  // lifted, not turned
+      {"all at once", allAtOnce, 18950, true, false},
+      {"all at once", allAtOnce, 18951, true, true},
+      {"all at once", allAtOnce, 19950, true, true},
+      {"all at once", allAtOnce, 19951, false, true},
+      {"all at once", allAtOnce, 200000, false, true},
+      {"one late", oneLate, 19951, true, true},
+      {"one late", oneLate, 24870, true, true},
+      {"one late", oneLate, 24871, false, true},
+      {"shipped", shipped, 19070, true, false},
+      {"shipped", shipped, 19071, true, true},
+      {"shipped", shipped, 24750, true, true},
+      {"shipped", shipped, 24751, false, true},
+  };
+  for (const Case& c : cases) {
+    const WallFacesShown shown = wallFacesShown(c.entries, c.t);
+    EXPECT_EQ(shown.front, c.front) << c.delays << " at " << c.t;
+    EXPECT_EQ(shown.back, c.back) << c.delays << " at " << c.t;
+  }
 }
 
 TEST(MainSceneTiming, LogoGlintAndTitle) {

@@ -142,7 +142,7 @@ void finishShowReplay(ShowReplay& replay) {
   replay.loop.playerReleased = true;
 }
 
-bool drawCaptureFrame(int32_t ms) { return composeFrameAt(ms); }
+bool drawCaptureFrame(int32_t ms) { return composeShownFrameAt(ms); }
 
 void readCaptureFrame(unsigned char* rgb) {
   glFinish();
