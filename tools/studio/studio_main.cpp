@@ -92,15 +92,18 @@ void setPaused(bool paused) {
 
 // Composes the frame at ms; with timed set, each pass is waited for and timed for the overlay.
 bool composeStudioFrame(int32_t ms, bool timed) {
-  if (!timed) return composeFrameAt(ms);
+  if (!timed) return composeShownFrameAt(ms);
   elapsedMs = ms;
   if (quitTimeRunOut(quitRequested, quitRequestMs, ms)) {
     platformPostQuit(0);
     return false;
   }
+  // The passes as the window's frame draws them: a pass it leaves out times as its stand-in.
+  bool seen[framePassCount];
+  framePassesSeen(seen);
   for (int i = 0; i < framePassCount; ++i) {
     const int64_t start = platformCounter();
-    framePasses[i].run();
+    (seen[i] ? framePasses[i].runShown : framePasses[i].skip)();
     glFinish();
     studio.passMs[i] = static_cast<double>(platformCounter() - start) * 1000.0 / platformCounterFrequency();
   }
@@ -110,7 +113,7 @@ bool composeStudioFrame(int32_t ms, bool timed) {
 void saveShownFrame() {
   // The state has not moved since the shown frame was composed: composing it again gives it.
   const int32_t ms = studio.transport.showMs;
-  if (!composeFrameAt(ms)) return;
+  if (!composeShownFrameAt(ms)) return;
   std::vector<unsigned char> rgb(captureBytes);
   readCaptureFrame(rgb.data());
   const std::string name = "studio-" + std::to_string(ms) + ".png";
