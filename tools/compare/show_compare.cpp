@@ -47,6 +47,7 @@ struct Arguments {
 // One stretch of frames: show time [fromMs, toMs) on the 60 fps grid, with or without a quit.
 struct CompareSpan {
   std::string label;
+  std::string filePrefix;  // of the PNG files written for its differing frames
   bool quit;
   int32_t quitMs;
   int32_t fromMs, toMs;
@@ -143,10 +144,11 @@ bool planSpans(const Arguments& a, std::vector<CompareSpan>* spans) {
   show.fps = compareFps;
   const VideoSpanChoice choice{a.fromGiven, a.toGiven, false, a.from, a.to, 0};
   if (!resolveVideoSpan(choice, show)) return false;
-  spans->push_back({"show " + std::to_string(show.fromMs) + "-" + std::to_string(show.toMs) + " ms", show.quit,
+  spans->push_back({"show " + std::to_string(show.fromMs) + "-" + std::to_string(show.toMs) + " ms", "", show.quit,
                     show.quitMs, show.fromMs, show.toMs});
   for (int32_t q : a.quits) {
-    spans->push_back({"quit at " + std::to_string(q) + " ms", true, q, q, q + exitScreenMs + 1});
+    const std::string name = std::to_string(q);
+    spans->push_back({"quit at " + name + " ms", "quit" + name + "-", true, q, q, q + exitScreenMs + 1});
   }
   return true;
 }
@@ -176,8 +178,7 @@ const char* momentOf(int32_t ms) {
 
 void writeDifferencePngs(const char* dir, const CompareSpan& span, int32_t ms, const unsigned char* product,
                          const unsigned char* reference) {
-  const std::string stem = std::string(dir) + "/" + (span.quit ? "quit" + std::to_string(span.quitMs) + "-" : "") +
-                           std::to_string(ms);
+  const std::string stem = std::string(dir) + "/" + span.filePrefix + std::to_string(ms);
   if (product && !writeCapturePng((stem + "-demo.png").c_str(), product))
     std::fprintf(stderr, "show-compare: cannot write %s-demo.png\n", stem.c_str());
   if (reference && !writeCapturePng((stem + "-reference.png").c_str(), reference))
