@@ -9,19 +9,17 @@
 // end of its exit screen. The kick state is the live program's, from the main loop replayed with
 // the song on the in-memory audio device. Exit status 0 when every frame compared is identical,
 // 1 when any differs or the comparison could not run, 2 for a usage error.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "gfx/demo_resources.h"
 #include "scenes/box_wall.h"
 #include "scenes/compose_frame.h"
 #include "tools/capture/capture_session.h"
+#include "tools/capture/command_line.h"
 #include "tools/capture/progress_line.h"
 #include "tools/capture/video_capture.h"
 #include "tools/compare/frame_difference.h"
@@ -67,18 +65,6 @@ void usage() {
                "  as PNG files, the demo's and the reference's.\n");
 }
 
-bool parseInt(const char* text, long low, long high, int32_t* value) {
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
-  *value = static_cast<int32_t>(v);
-  return true;
-}
-
-// Times stay below 2^24 ms, where the show's float arithmetic is exact.
-constexpr long maxMs = 16777215;
-
 bool parseQuits(const char* text, std::vector<int32_t>* quits) {
   quits->clear();
   if (std::strcmp(text, "none") == 0) return true;
@@ -88,7 +74,7 @@ bool parseQuits(const char* text, std::vector<int32_t>* quits) {
     const size_t comma = list.find(',', start);
     const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     int32_t ms = 0;
-    if (!parseInt(item.c_str(), 0, maxMs - exitScreenMs - 1, &ms)) return false;
+    if (!parseIntArgument(item.c_str(), 0, maxShowMs - exitScreenMs - 1, &ms)) return false;
     quits->push_back(ms);
     if (comma == std::string::npos) return true;
     start = comma + 1;
@@ -106,18 +92,18 @@ bool parseArguments(int argc, char** argv, Arguments* a) {
     int32_t number = 0;
     bool ok = true;
     if (name == "--every") {
-      ok = parseInt(value, 1, 1000000, &number);
+      ok = parseIntArgument(value, 1, 1000000, &number);
       a->every = number;
     } else if (name == "--from") {
-      ok = parseInt(value, 0, maxMs, &a->from);
+      ok = parseIntArgument(value, 0, maxShowMs, &a->from);
       a->fromGiven = true;
     } else if (name == "--to") {
-      ok = parseInt(value, 0, maxMs, &a->to);
+      ok = parseIntArgument(value, 0, maxShowMs, &a->to);
       a->toGiven = true;
     } else if (name == "--quits") {
       ok = parseQuits(value, &a->quits);
     } else if (name == "--report") {
-      ok = parseInt(value, 0, 1000000, &number);
+      ok = parseIntArgument(value, 0, 1000000, &number);
       a->report = number;
     } else if (name == "--diff-dir") {
       a->diffDir = value;
@@ -245,14 +231,6 @@ bool compareSpan(const Arguments& a, const CompareSpan& span, ReferenceRenderer&
   return ok;
 }
 
-bool makeDirectory(const char* path) {
-  if (mkdir(path, 0777) == 0 || errno == EEXIST) {
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -263,7 +241,7 @@ int main(int argc, char** argv) {
   }
   std::vector<CompareSpan> spans;
   if (!planSpans(args, &spans)) return 2;
-  if (args.diffDir && !makeDirectory(args.diffDir)) {
+  if (args.diffDir && !makeOutputDirectory(args.diffDir)) {
     std::fprintf(stderr, "show-compare: cannot make the directory %s\n", args.diffDir);
     return 1;
   }
