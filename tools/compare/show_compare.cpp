@@ -52,7 +52,15 @@ struct CompareSpan {
 };
 
 struct Tally {
-  int64_t frames = 0, identical = 0, reported = 0;
+  int64_t frames = 0, identical = 0;
+};
+
+// What lasts from one span to the next.
+struct CompareRun {
+  ReferenceRenderer reference;
+  ProgressLine progress;
+  int64_t done = 0;      // frames compared
+  int64_t reported = 0;  // differing frames described
 };
 
 void usage() {
@@ -171,12 +179,12 @@ void writeDifferencePngs(const char* dir, const CompareSpan& span, int32_t ms, c
     std::fprintf(stderr, "show-compare: cannot write %s-reference.png\n", stem.c_str());
 }
 
-void reportDifference(const Arguments& a, Tally& tally, const CompareSpan& span, int32_t ms, int productDrawn,
+void reportDifference(const Arguments& a, CompareRun& run, const CompareSpan& span, int32_t ms, int productDrawn,
                       int referenceDrawn, const FrameDifference& d, const unsigned char* product,
                       const unsigned char* reference) {
-  if (tally.reported++ >= a.report) return;
+  if (run.reported++ >= a.report) return;
   std::string moment = momentOf(ms);
-  if (span.quit && ms >= span.quitMs) moment += ", exit screen";
+  if (span.quit && ms >= span.quitMs) moment += ", after the quit";
   if (productDrawn != referenceDrawn) {
     std::printf("  %d ms (%s): drawn only by the %s\n", ms, moment.c_str(), productDrawn ? "demo" : "reference");
   } else {
@@ -189,8 +197,7 @@ void reportDifference(const Arguments& a, Tally& tally, const CompareSpan& span,
 }
 
 // Compares the frames of one span; false when the reference renderer failed.
-bool compareSpan(const Arguments& a, const CompareSpan& span, ReferenceRenderer& reference, Tally& tally,
-                 ProgressLine& progress, int64_t& done) {
+bool compareSpan(const Arguments& a, const CompareSpan& span, CompareRun& run, Tally& tally) {
   ShowSettings settings{};
   settings.fps = compareFps;
   settings.quit = span.quit;
@@ -204,13 +211,13 @@ bool compareSpan(const Arguments& a, const CompareSpan& span, ReferenceRenderer&
     advanceShowReplay(replay, ms);
     // Ordered first, so the child draws its frame while this process draws the demo's.
     const FrameOrder order{ms, kickSync, quitRequested ? 1 : 0, quitRequestMs};
-    if (!orderReferenceFrame(reference, order)) {
+    if (!orderReferenceFrame(run.reference, order)) {
       ok = false;
       break;
     }
     const int productDrawn = composeFrameAt(ms) ? 1 : 0;
     if (productDrawn) readCaptureFrame(product.data());
-    const int referenceDrawn = receiveReferenceFrame(reference, literal.data());
+    const int referenceDrawn = receiveReferenceFrame(run.reference, literal.data());
     if (referenceDrawn < 0) {
       ok = false;
       break;
@@ -222,9 +229,9 @@ bool compareSpan(const Arguments& a, const CompareSpan& span, ReferenceRenderer&
     if (productDrawn == referenceDrawn && d.pixels == 0) {
       ++tally.identical;
     } else {
-      reportDifference(a, tally, span, ms, productDrawn, referenceDrawn, d, product.data(), literal.data());
+      reportDifference(a, run, span, ms, productDrawn, referenceDrawn, d, product.data(), literal.data());
     }
-    updateProgressLine(progress, ++done);
+    updateProgressLine(run.progress, ++run.done);
   }
   finishShowReplay(replay);
   if (!ok) std::fprintf(stderr, "show-compare: the reference renderer stopped\n");
@@ -249,32 +256,28 @@ int main(int argc, char** argv) {
   for (const CompareSpan& span : spans) total += framesIn(span, args.every);
 
   // The child forks before this process has a window or a context to share.
-  ReferenceRenderer reference;
-  if (!startReferenceRenderer(reference)) return 1;
+  CompareRun run;
+  if (!startReferenceRenderer(run.reference)) return 1;
   if (!openCaptureWindow()) {
-    stopReferenceRenderer(reference);
+    stopReferenceRenderer(run.reference);
     return 1;
   }
-  ProgressLine progress;
-  startProgressLine(progress, total, "show-compare");
-  int64_t done = 0;
+  startProgressLine(run.progress, total, "show-compare");
+  const std::string sample = args.every > 1 ? ", one frame in " + std::to_string(args.every) : "";
   Tally all;
   bool ok = true;
   for (const CompareSpan& span : spans) {
     Tally tally;
-    tally.reported = all.reported;
-    ok = compareSpan(args, span, reference, tally, progress, done);
+    ok = compareSpan(args, span, run, tally);
     if (!ok) break;
-    std::printf("%s%s: %lld of %lld frames identical\n", span.label.c_str(),
-                args.every > 1 ? (", every " + std::to_string(args.every) + "th frame").c_str() : "",
+    std::printf("%s%s: %lld of %lld frames identical\n", span.label.c_str(), sample.c_str(),
                 static_cast<long long>(tally.identical), static_cast<long long>(tally.frames));
     std::fflush(stdout);
     all.frames += tally.frames;
     all.identical += tally.identical;
-    all.reported = tally.reported;
   }
-  finishProgressLine(progress, done);
-  ok = stopReferenceRenderer(reference) && ok;
+  finishProgressLine(run.progress, run.done);
+  ok = stopReferenceRenderer(run.reference) && ok;
   closeCaptureWindow();
   if (!ok) return 1;
   if (spans.size() > 1) {
