@@ -21,7 +21,7 @@ int64_t sampled(int64_t fromMs, int64_t toMs) {
 }
 
 TEST(ShowCompare, EverySeventhFrameAndThreeQuitsIdentical) {
-  const std::string command = std::string(SHOW_COMPARE_PATH) + " --every 7";
+  const std::string command = std::string(SHOW_COMPARE_PATH) + " --every 7 --quits 6500,21500,48200";
   FILE* out = popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);
   std::string text;

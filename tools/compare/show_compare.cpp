@@ -191,6 +191,8 @@ void reportDifference(const Arguments& a, CompareRun& run, const CompareSpan& sp
     std::printf("  %d ms (%s): %lld pixels differ, within x %d-%d, y %d-%d (top row 0), by up to %d\n", ms,
                 moment.c_str(), static_cast<long long>(d.pixels), d.left, d.right, d.top, d.bottom, d.largest);
   }
+  // At once, so that a long run stopped part way still tells what it found.
+  std::fflush(stdout);
   if (a.diffDir) {
     writeDifferencePngs(a.diffDir, span, ms, productDrawn ? product : nullptr, referenceDrawn ? reference : nullptr);
   }
