@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "tools/capture/capture_session.h"
+#include "tools/compare/target_pictures.h"
 #include "tools/literal/literal_frame.h"
 
 namespace {
@@ -45,6 +46,14 @@ int serveOrders(int orders, int frames) {
   FrameOrder order;
   int status = 0;
   while (readAll(orders, &order, sizeof order)) {
+    if (order.targets) {
+      const std::vector<unsigned char> pixels = readTargetPictures();
+      if (!writeAll(frames, pixels.data(), pixels.size())) {
+        status = 1;
+        break;
+      }
+      continue;
+    }
     kickSync = order.kick;
     quitRequested = order.quitRequested != 0;
     quitRequestMs = order.quitRequestMs;
@@ -105,6 +114,11 @@ int receiveReferenceFrame(ReferenceRenderer& r, unsigned char* rgb) {
   if (!readAll(r.frames, &drawn, 1)) return -1;
   if (drawn && !readAll(r.frames, rgb, captureBytes)) return -1;
   return drawn ? 1 : 0;
+}
+
+bool receiveReferenceTargets(ReferenceRenderer& r, std::vector<unsigned char>& pixels) {
+  pixels.resize(targetPictureBytes());
+  return readAll(r.frames, pixels.data(), pixels.size());
 }
 
 bool stopReferenceRenderer(ReferenceRenderer& r) {

@@ -24,6 +24,7 @@
 #include "tools/capture/video_capture.h"
 #include "tools/compare/frame_difference.h"
 #include "tools/compare/reference_renderer.h"
+#include "tools/compare/target_pictures.h"
 
 namespace {
 
@@ -179,6 +180,26 @@ void writeDifferencePngs(const char* dir, const CompareSpan& span, int32_t ms, c
     std::fprintf(stderr, "show-compare: cannot write %s-reference.png\n", stem.c_str());
 }
 
+// Which render targets hold different pictures after the frame at ms in the two chains: the first
+// of them, in drawing order, is where the frames part ways, unless the demo skipped that pass.
+// Empty when the reference renderer failed.
+std::string differingTargets(CompareRun& run, int32_t ms) {
+  const FrameOrder order{1, ms, KickSync{0, 0}, 0, 0};
+  std::vector<unsigned char> reference;
+  if (!orderReferenceFrame(run.reference, order) || !receiveReferenceTargets(run.reference, reference)) return "";
+  const std::vector<unsigned char> product = readTargetPictures();
+  std::string names;
+  size_t at = 0;
+  for (const TargetPicture& t : targetPictures) {
+    if (compareFrames(product.data() + at, reference.data() + at, t.width, t.height).pixels > 0) {
+      names += (names.empty() ? "" : ", ") + std::string(t.pass);
+    }
+    at += static_cast<size_t>(t.width) * t.height * 3;
+  }
+  if (names.empty()) return "every render target identical: the crt pass differs";
+  return "render targets that differ: " + names;
+}
+
 void reportDifference(const Arguments& a, CompareRun& run, const CompareSpan& span, int32_t ms, int productDrawn,
                       int referenceDrawn, const FrameDifference& d, const unsigned char* product,
                       const unsigned char* reference) {
@@ -188,8 +209,9 @@ void reportDifference(const Arguments& a, CompareRun& run, const CompareSpan& sp
   if (productDrawn != referenceDrawn) {
     std::printf("  %d ms (%s): drawn only by the %s\n", ms, moment.c_str(), productDrawn ? "demo" : "reference");
   } else {
-    std::printf("  %d ms (%s): %lld pixels differ, within x %d-%d, y %d-%d (top row 0), by up to %d\n", ms,
-                moment.c_str(), static_cast<long long>(d.pixels), d.left, d.right, d.top, d.bottom, d.largest);
+    std::printf("  %d ms (%s): %lld pixels differ, within x %d-%d, y %d-%d (top row 0), by up to %d; %s\n",
+                ms, moment.c_str(), static_cast<long long>(d.pixels), d.left, d.right, d.top, d.bottom, d.largest,
+                differingTargets(run, ms).c_str());
   }
   // At once, so that a long run stopped part way still tells what it found.
   std::fflush(stdout);
@@ -212,7 +234,7 @@ bool compareSpan(const Arguments& a, const CompareSpan& span, CompareRun& run, T
     const int32_t ms = showReplayFrameMs(replay, k);
     advanceShowReplay(replay, ms);
     // Ordered first, so the child draws its frame while this process draws the demo's.
-    const FrameOrder order{ms, kickSync, quitRequested ? 1 : 0, quitRequestMs};
+    const FrameOrder order{0, ms, kickSync, quitRequested ? 1 : 0, quitRequestMs};
     if (!orderReferenceFrame(run.reference, order)) {
       ok = false;
       break;
