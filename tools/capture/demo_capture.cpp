@@ -7,16 +7,14 @@
 //
 // Without --kick the kick state is the live program's: the main loop is replayed from time 0 at
 // the frame rate (60 unless given) with the embedded song on the in-memory audio device.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "tools/capture/capture_session.h"
+#include "tools/capture/command_line.h"
 #include "tools/capture/video_capture.h"
 
 namespace {
@@ -40,23 +38,13 @@ void usage() {
                "  .mp4 is H.264 with AAC, .mkv is lossless (FFV1 with FLAC), .webp a silent animation.\n");
 }
 
-bool parseInt(const char* text, long low, long high, int32_t* value) {
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || v < low || v > high) return false;
-  *value = static_cast<int32_t>(v);
-  return true;
-}
-
 bool refuse(const char* message) {
   std::fprintf(stderr, "demo-capture: %s\n", message);
   return false;
 }
 
 bool parseArguments(int argc, char** argv, Arguments* a) {
-  // Times stay below 2^24 ms, where the show's float arithmetic is exact.
-  const long maxMs = 16777215;
+  const long maxMs = maxShowMs;
   struct IntOption {
     const char* name;
     long low, high;
@@ -91,7 +79,7 @@ bool parseArguments(int argc, char** argv, Arguments* a) {
       std::fprintf(stderr, "demo-capture: unknown option %s\n", name.c_str());
       return false;
     }
-    if (!parseInt(value, option->low, option->high, option->value)) {
+    if (!parseIntArgument(value, option->low, option->high, option->value)) {
       std::fprintf(stderr, "demo-capture: bad value for %s: %s\n", name.c_str(), value);
       return false;
     }
@@ -125,14 +113,6 @@ int captureVideoFile(const Arguments& args) {
   return captureVideo(request).exitCode;
 }
 
-bool makeDirectory(const char* path) {
-  if (mkdir(path, 0777) == 0 || errno == EEXIST) {
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,7 +123,7 @@ int main(int argc, char** argv) {
   }
   if (args.video) return captureVideoFile(args);
   const bool range = args.fromGiven;
-  if (range && !makeDirectory(args.out)) {
+  if (range && !makeOutputDirectory(args.out)) {
     std::fprintf(stderr, "demo-capture: cannot make the directory %s\n", args.out);
     return 1;
   }

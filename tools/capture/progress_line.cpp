@@ -16,16 +16,17 @@ void show(ProgressLine& line, int64_t done, Clock::time_point now) {
   const double elapsed = secondsBetween(line.start, now);
   const double rate = elapsed > 0.0 ? static_cast<double>(done) / elapsed : 0.0;
   const long left = rate > 0.0 ? static_cast<long>(static_cast<double>(line.total - done) / rate + 0.5) : 0;
-  std::fprintf(stderr, "%sdemo-capture: frame %lld of %lld, %.1f frames/s, %ld:%02ld left%s",
-               line.terminal ? "\r" : "", static_cast<long long>(done), static_cast<long long>(line.total), rate,
-               left / 60, left % 60, line.terminal ? "\033[K" : "\n");
+  std::fprintf(stderr, "%s%s: frame %lld of %lld, %.1f frames/s, %ld:%02ld left%s",
+               line.terminal ? "\r" : "", line.program, static_cast<long long>(done),
+               static_cast<long long>(line.total), rate, left / 60, left % 60, line.terminal ? "\033[K" : "\n");
   line.lastShown = now;
   line.shown = true;
 }
 
 }  // namespace
 
-void startProgressLine(ProgressLine& line, int64_t total) {
+void startProgressLine(ProgressLine& line, int64_t total, const char* program) {
+  line.program = program;
   line.total = total;
   line.start = line.lastShown = Clock::now();
   line.terminal = isatty(STDERR_FILENO) == 1;

@@ -6,13 +6,14 @@
 #include <cstdint>
 
 struct ProgressLine {
+  const char* program;  // names the line
   int64_t total;
   std::chrono::steady_clock::time_point start, lastShown;
   bool terminal;
   bool shown;
 };
 
-void startProgressLine(ProgressLine& line, int64_t total);
+void startProgressLine(ProgressLine& line, int64_t total, const char* program = "demo-capture");
 // Shows done of total when it is time to.
 void updateProgressLine(ProgressLine& line, int64_t done);
 // Shows the final count and ends the line.

@@ -1,0 +1,113 @@
+#include "assets/texts.h"
+#include "gfx/demo_resources.h"
+#include "gfx/gl_api.h"
+#include "scenes/boot_screen.h"
+#include "scenes/demo_state.h"
+#include "scenes/timeline_curves.h"
+#include "tools/literal/literal_frame.h"
+#include "tools/literal/literal_passes.h"
+
+namespace literal {
+namespace {
+
+constexpr int bootRows = bootTextLineCount;
+// When each row of bootTextLines starts to type: three header lines, a blank line, fourteen logo
+// rows 80 ms apart and the blank line where the cursor comes to rest.
+constexpr int bootRowStartMs[bootRows] = {7200, 7280, 7360, 7440, 8700, 8780, 8860,
+                                          8940, 9020, 9100, 9180, 9260, 9340, 9420,
+                                          9500, 9580, 9660, 9740, 9820};
+
+constexpr int textBlockX = 10;
+constexpr int textBlockY = 47;
+constexpr int desktopMs = 7000;
+
+void setTint() { glColor4f(211.0f / 255.0f, 239.0f / 255.0f, 244.0f / 255.0f, 1.0f); }
+
+// A textured quad from (0, 0) to (width, height) with the image's top row at the top.
+void drawImageQuad(int width, int height) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2i(0, 0);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2i(width, 0);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2i(width, height);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2i(0, height);
+  glEnd();
+}
+
+// The full-height column of random opaque strips; the pattern holds 35 ms.
+void drawRasterBars() {
+  const RasterPattern pattern = rasterPattern(elapsedMs);
+  glBegin(GL_QUADS);
+  for (int i = 0; i < pattern.count; ++i) {
+    const RasterStrip& s = pattern.strips[i];
+    glColor4f(s.red, s.green, s.blue, 1.0f);
+    glVertex2i(0, s.y);
+    glVertex2i(640, s.y);
+    glVertex2i(640, s.y + s.height);
+    glVertex2i(0, s.y + s.height);
+  }
+  glEnd();
+}
+
+}  // namespace
+
+void drawBootScreen() {
+  const int32_t t = elapsedMs;
+  glLoadIdentity();
+  glDisable(GL_TEXTURE_2D);
+  if (t >= musicStartMs) drawRasterBars();
+
+  // Shell window; its transparent inside lets the blue and the strips through.
+  glLoadIdentity();
+  setTint();
+  glBindTexture(GL_TEXTURE_2D, demoResources.shellWindowTexture);
+  glEnable(GL_TEXTURE_2D);
+  glTranslatef(0.0f, 20.0f, 0.0f);
+  drawImageQuad(640, 360);
+
+  glLoadIdentity();
+  glTranslatef(static_cast<float>(textBlockX), static_cast<float>(textBlockY), 0.0f);
+  setTint();
+  for (int row = 0; row < bootRows; ++row) {
+    typedText(0, 16 * row, bootTextLines[row], bootRowStartMs[row]);
+  }
+
+  // The pointer lives in window coordinates, not the text block's, and keeps the tint.
+  const PointerPosition pointer = pointerPosition(t);
+  glLoadIdentity();
+  glBindTexture(GL_TEXTURE_2D, demoResources.pointerTexture);
+  glEnable(GL_TEXTURE_2D);
+  glTranslatef(static_cast<float>(pointer.x), static_cast<float>(pointer.y), 0.0f);
+  drawImageQuad(22, 22);
+
+  // The cursor block is two pixels wider and taller than a character cell and never blinks.
+  glLoadIdentity();
+  glTranslatef(static_cast<float>(textBlockX), static_cast<float>(textBlockY), 0.0f);
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(1.0f, 128.0f / 255.0f, 0.0f);
+  glTranslatef(static_cast<float>(cursorX), static_cast<float>(cursorY), 0.0f);
+  glBegin(GL_QUADS);
+  glVertex2i(0, 0);
+  glVertex2i(10, 0);
+  glVertex2i(10, 18);
+  glVertex2i(0, 18);
+  glEnd();
+
+  if (t < desktopMs) {
+    // Insert-disk phase: wipe the desktop and fade screen and picture up together.
+    const float w = smoothRamp(2000.0f, 2200.0f, static_cast<float>(t));
+    glClearColor(w, w, w, 1.0f);
+    glColor3f(w, w, w);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glLoadIdentity();
+    glBindTexture(GL_TEXTURE_2D, demoResources.diskHandTexture);
+    glEnable(GL_TEXTURE_2D);
+    glTranslatef(188.0f, 107.0f, 0.0f);
+    drawImageQuad(264, 266);
+  }
+}
+
+}  // namespace literal
