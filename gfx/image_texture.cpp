@@ -45,8 +45,9 @@ GLuint loadImageTexture(const unsigned char* bytes, std::size_t length) {
     return fail(std::string("cannot be decoded: ") + (reason ? reason : "no image data"));
   }
 
-  // Errors left by earlier calls are not this texture's.
-  while (glGetError() != GL_NO_ERROR) {
+  // Errors left by earlier calls are not this texture's. Bounded: without a current context (or
+  // with a lost one) some drivers answer an error on every call, and each call clears one flag.
+  for (int flags = 0; flags < 16 && glGetError() != GL_NO_ERROR; ++flags) {
   }
   GLuint texture = createTextureObject(GL_NEAREST, GL_REPEAT);
   // Rows of 4-byte pixels are always a multiple of 4 bytes, so this alignment never pads.
