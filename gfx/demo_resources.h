@@ -28,6 +28,10 @@ struct DemoResources {
   GLuint fxaaProgram;
   GLuint backgroundProgram;
   GLuint crtProgram;
+  // The CRT program reading the vignette from vignetteTexture (unit 1); 0 where the driver
+  // cannot draw into a float texture, and then crtProgram draws the pass.
+  GLuint crtMappedProgram;
+  GLuint vignetteTexture;  // 640x480, one float per pixel
   GLint cubeTimeLocation;
   GLint cubeKickLocation;
   GLint cubeKick2Location;
@@ -37,6 +41,8 @@ struct DemoResources {
   GLint backgroundKickLocation;
   GLint crtTimeLocation;
   GLint crtKickLocation;
+  GLint crtMappedTimeLocation;
+  GLint crtMappedKickLocation;
   // Per-box delays of the wall, multiples of 3 in 0..123.
   int32_t wallColumnDelays[25];
 };

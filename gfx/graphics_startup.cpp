@@ -13,6 +13,7 @@
 #include "gfx/runtime_random.h"
 #include "gfx/shader_program.h"
 #include "gfx/shader_sources.h"
+#include "gfx/vignette_map.h"
 #include "platform/frame_clock.h"
 #include "platform/platform.h"
 
@@ -118,6 +119,7 @@ bool startGraphics() {
   lookUpProgramUniforms();
   glEntryPoints.glActiveTexture(GL_TEXTURE0);
   createRenderTargets();
+  prepareVignetteMap(shaderText(passThroughVertexShader), shaderText(crtFragmentShader));
   warmUpPrograms();
 
   startFrameClock();

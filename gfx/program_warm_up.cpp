@@ -60,7 +60,7 @@ void warmUpPrograms() {
   gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindTexture(GL_TEXTURE_2D, r.wallTexture);
   glDisable(GL_MULTISAMPLE);
-  gl.glUseProgram(r.crtProgram);
+  gl.glUseProgram(r.crtMappedProgram ? r.crtMappedProgram : r.crtProgram);
   drawWarmUpQuad(false);
   gl.glUseProgram(0);
   glEnable(GL_MULTISAMPLE);

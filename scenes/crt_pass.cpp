@@ -17,9 +17,14 @@ void drawCrtPass() {
   glBindTexture(GL_TEXTURE_2D, demoResources.wallTexture);
   glDisable(GL_BLEND);
 
-  glEntryPoints.glUseProgram(demoResources.crtProgram);
-  glEntryPoints.glUniform1f(demoResources.crtTimeLocation, static_cast<float>(elapsedMs * 0.001));
-  glEntryPoints.glUniform1f(demoResources.crtKickLocation, static_cast<float>(0.5 * kickPulse(420)));
+  // The program reading the vignette from its texture gives the same pixels for less work.
+  const DemoResources& r = demoResources;
+  const bool mapped = r.crtMappedProgram != 0;
+  glEntryPoints.glUseProgram(mapped ? r.crtMappedProgram : r.crtProgram);
+  glEntryPoints.glUniform1f(mapped ? r.crtMappedTimeLocation : r.crtTimeLocation,
+                            static_cast<float>(elapsedMs * 0.001));
+  glEntryPoints.glUniform1f(mapped ? r.crtMappedKickLocation : r.crtKickLocation,
+                            static_cast<float>(0.5 * kickPulse(420)));
 
   // The program places each pixel from its window position, so the quad needs no texture coordinates.
   glFrontFace(GL_CW);

@@ -264,8 +264,10 @@ TEST_F(FrameTest, UniformsCarryTimeAndKicks) {
   EXPECT_EQ(neon[2], 0.171875f);
   EXPECT_EQ(uniform(r.backgroundProgram, r.backgroundTimeLocation), ms * 0.0001f);
   EXPECT_EQ(uniform(r.backgroundProgram, r.backgroundKickLocation), background);
-  EXPECT_EQ(uniform(r.crtProgram, r.crtTimeLocation), static_cast<float>(ms * 0.001));
-  EXPECT_EQ(uniform(r.crtProgram, r.crtKickLocation), crt);
+  // The CRT pass draws with the program that reads the vignette map.
+  ASSERT_NE(r.crtMappedProgram, 0u);
+  EXPECT_EQ(uniform(r.crtMappedProgram, r.crtMappedTimeLocation), static_cast<float>(ms * 0.001));
+  EXPECT_EQ(uniform(r.crtMappedProgram, r.crtMappedKickLocation), crt);
   // Half-way up the 60 ms attack, so the pulses are neither 0 nor 1.
   EXPECT_GT(background, 0.3f);
   EXPECT_LT(background, 0.7f);

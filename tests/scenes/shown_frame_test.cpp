@@ -3,8 +3,13 @@
 // text cursor, the GL state) must be the same.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
+#include "gfx/shader_program.h"
+#include "gfx/shader_sources.h"
+#include "gfx/vignette_map.h"
 #include "scenes/compose_frame.h"
 #include "scenes/cube_view.h"
 #include "scenes/demo_state.h"
@@ -148,3 +153,44 @@ TEST_F(GlTest, FramePassesSeenFollowTheWallAndTheQuit) {
 }
 
 }  // namespace
+
+// The CRT pass reads the vignette from a texture made at start-up; the window must get the bytes
+// of the program that works it out for every pixel, which stays the fallback.
+TEST_F(GlTest, VignetteMapGivesTheCrtProgramsOwnBytes) {
+  DemoResources& r = demoResources;
+  ASSERT_NE(r.crtMappedProgram, 0u) << "the driver draws into float textures, so the map is used";
+  const GLuint mapped = r.crtMappedProgram;
+  const int32_t moments[][2] = {{3000, 0}, {15000, 14950}, {21500, 21420}, {40000, 39950}, {113000, 112950}};
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m[0]);
+    const Drawn withMap = draw(composeShownFrameAt, m[0], {m[1], 1}, false, 0);
+    r.crtMappedProgram = 0;
+    const Drawn computed = draw(composeShownFrameAt, m[0], {m[1], 1}, false, 0);
+    r.crtMappedProgram = mapped;
+    EXPECT_EQ(differingBytes(withMap.window, computed.window), 0);
+  }
+}
+
+// A CRT source without that vignette (one being edited while the show runs) gets no map, and the
+// texture unit 0 binding the passes left survives the attempt as well as a successful build.
+TEST_F(GlTest, VignetteMapIsLeftOutForASourceWithoutTheVignette) {
+  DemoResources& r = demoResources;
+  const GLuint mapped = r.crtMappedProgram;
+  const GLuint texture = r.vignetteTexture;
+  glBindTexture(GL_TEXTURE_2D, r.wallTexture);
+  std::string other = shaderText(crtFragmentShader);
+  const std::size_t at = other.find("* vignette(uv) *");
+  ASSERT_NE(at, std::string::npos);
+  other.replace(at, 16, "*");
+  prepareVignetteMap(shaderText(passThroughVertexShader), other.c_str());
+  EXPECT_EQ(r.crtMappedProgram, 0u);
+  EXPECT_EQ(r.vignetteTexture, 0u);
+  prepareVignetteMap(shaderText(passThroughVertexShader), shaderText(crtFragmentShader));
+  EXPECT_NE(r.crtMappedProgram, 0u);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), r.wallTexture);
+  // The new map stays for the tests after this one; the one from start-up goes.
+  deleteReplacedProgram(mapped);
+  glDeleteTextures(1, &texture);
+}

@@ -14,6 +14,7 @@
 #include "gfx/graphics_startup.h"
 #include "gfx/image_texture.h"
 #include "gfx/shader_program.h"
+#include "gfx/vignette_map.h"
 #include "player/file_access.h"
 #include "player/module.h"
 #include "player/player.h"
@@ -113,6 +114,12 @@ bool reloadShader(LiveSources& live, const std::string& name) {
     deleteReplacedProgram(demoResources.*p.program);
     demoResources.*p.program = program;
     lookUpProgramUniforms();
+    if (p.program == &DemoResources::crtProgram) {
+      // The CRT pass draws with the program that reads the vignette map: made again from the
+      // new sources, or left out when they no longer have that vignette.
+      dropVignetteMap();
+      prepareVignetteMap(joinShaderLines(vertex).c_str(), joinShaderLines(fragment).c_str());
+    }
     tellStudio(live, std::string("shader program \"") + p.name + "\" rebuilt from " + name);
   }
   return all;
