@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gfx/gl_api.h"
+#include "gfx/image_texture.h"
 
 struct DemoResources {
   // Images, in the order start-up decodes them.
@@ -16,6 +17,9 @@ struct DemoResources {
   GLuint pointerTexture;
   GLuint shellWindowTexture;
   GLuint diskHandTexture;
+  // Where the logo and its glow have ink: drawing them changes no pixel elsewhere.
+  ImageInk logoInk;
+  ImageInk logoGlowInk;
   // Render textures and framebuffers.
   GLuint cubeViewTexture;    // 250x190
   GLuint bootScreenTexture;  // 640x480

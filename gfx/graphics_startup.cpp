@@ -23,24 +23,25 @@ struct EmbeddedImage {
   const unsigned char* bytes;
   const std::size_t* size;
   GLuint DemoResources::*texture;
+  ImageInk DemoResources::*ink;  // null where no drawing needs it
 };
 
 // In the order start-up decodes them.
 const EmbeddedImage embeddedImages[] = {
-    {"logo", logoPng, &logoPngSize, &DemoResources::logoTexture},
-    {"big font", bigFontPng, &bigFontPngSize, &DemoResources::bigFontTexture},
-    {"glint", glintPng, &glintPngSize, &DemoResources::glintTexture},
-    {"name tile", nameTilePng, &nameTilePngSize, &DemoResources::nameTileTexture},
-    {"logo glow", logoGlowPng, &logoGlowPngSize, &DemoResources::logoGlowTexture},
-    {"small font", smallFontPng, &smallFontPngSize, &DemoResources::smallFontTexture},
-    {"pointer", pointerPng, &pointerPngSize, &DemoResources::pointerTexture},
-    {"shell window", shellWindowPng, &shellWindowPngSize, &DemoResources::shellWindowTexture},
-    {"disk hand", diskHandPng, &diskHandPngSize, &DemoResources::diskHandTexture},
+    {"logo", logoPng, &logoPngSize, &DemoResources::logoTexture, &DemoResources::logoInk},
+    {"big font", bigFontPng, &bigFontPngSize, &DemoResources::bigFontTexture, nullptr},
+    {"glint", glintPng, &glintPngSize, &DemoResources::glintTexture, nullptr},
+    {"name tile", nameTilePng, &nameTilePngSize, &DemoResources::nameTileTexture, nullptr},
+    {"logo glow", logoGlowPng, &logoGlowPngSize, &DemoResources::logoGlowTexture, &DemoResources::logoGlowInk},
+    {"small font", smallFontPng, &smallFontPngSize, &DemoResources::smallFontTexture, nullptr},
+    {"pointer", pointerPng, &pointerPngSize, &DemoResources::pointerTexture, nullptr},
+    {"shell window", shellWindowPng, &shellWindowPngSize, &DemoResources::shellWindowTexture, nullptr},
+    {"disk hand", diskHandPng, &diskHandPngSize, &DemoResources::diskHandTexture, nullptr},
 };
 
 bool loadImages() {
   for (const EmbeddedImage& image : embeddedImages) {
-    GLuint texture = loadImageTexture(image.bytes, *image.size);
+    GLuint texture = loadImageTexture(image.bytes, *image.size, image.ink ? &(demoResources.*image.ink) : nullptr);
     if (!texture) {
       const std::string text =
           std::string("The embedded image \"") + image.name + "\" " + imageTextureFailure() + ".";

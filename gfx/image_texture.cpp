@@ -31,9 +31,27 @@ GLuint fail(std::string clause) {
   lastFailure = std::move(clause);
   return 0;
 }
+
+bool alphaInked(const stbi_uc* texel) { return texel[3] != 0; }
+bool colourInked(const stbi_uc* texel) { return texel[0] != 0 || texel[1] != 0 || texel[2] != 0; }
+
+TexelRect inkRect(const stbi_uc* pixels, int width, int height, bool (*inked)(const stbi_uc*)) {
+  TexelRect r{width, height, 0, 0};
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      if (!inked(pixels + (static_cast<std::size_t>(row) * width + column) * 4)) continue;
+      if (column < r.firstColumn) r.firstColumn = column;
+      if (row < r.firstRow) r.firstRow = row;
+      if (column >= r.endColumn) r.endColumn = column + 1;
+      if (row >= r.endRow) r.endRow = row + 1;
+    }
+  }
+  if (r.endColumn == 0) r = TexelRect{0, 0, 0, 0};
+  return r;
+}
 }  // namespace
 
-GLuint loadImageTexture(const unsigned char* bytes, std::size_t length) {
+GLuint loadImageTexture(const unsigned char* bytes, std::size_t length, ImageInk* ink) {
   if (!bytes || length == 0 || length > static_cast<std::size_t>(INT_MAX)) return fail("cannot be decoded: no image data");
   int width = 0;
   int height = 0;
@@ -53,6 +71,7 @@ GLuint loadImageTexture(const unsigned char* bytes, std::size_t length) {
   // Rows of 4-byte pixels are always a multiple of 4 bytes, so this alignment never pads.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   if (texture) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  ImageInk found{width, height, inkRect(pixels, width, height, alphaInked), inkRect(pixels, width, height, colourInked)};
   stbi_image_free(pixels);
   const GLenum error = glGetError();
   if (!texture || error != GL_NO_ERROR) {
@@ -61,6 +80,7 @@ GLuint loadImageTexture(const unsigned char* bytes, std::size_t length) {
                 " pixels, but no texture can be created for it (the driver answers " +
                 (texture ? glErrorName(error) : "with no texture name") + ")");
   }
+  if (ink) *ink = found;
   return texture;
 }
 

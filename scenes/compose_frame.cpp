@@ -34,7 +34,7 @@ void shownMainScenePass() {
   if (quitRequested) {
     drawQuittingMainScene();
   } else {
-    drawMainScene();
+    drawShownMainScene();
   }
 }
 

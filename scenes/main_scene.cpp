@@ -85,7 +85,36 @@ void setUpWallLighting() {
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
 }
 
-void drawLogo(int32_t t) {
+// Keeps drawing to the window pixels where a texturedQuad of `width` x `height` at (`left`, `top`)
+// can show a texel of `ink`, two pixels to spare for the rounding of the nearest texel's choice.
+// texturedQuad lays texture row r at quad heights height * (1 - (r + 1) / rows) to height * (1 - r / rows),
+// and the target's rows count up from its bottom.
+void scissorToInk(const TexelRect& ink, const ImageInk& image, float left, float top, float width, float height) {
+  if (ink.endColumn <= ink.firstColumn) {
+    glScissor(0, 0, 0, 0);
+    return;
+  }
+  const double x0 = left + width * static_cast<double>(ink.firstColumn) / image.width;
+  const double x1 = left + width * static_cast<double>(ink.endColumn) / image.width;
+  const double y0 = 480.0 - (top + height * (1.0 - static_cast<double>(ink.firstRow) / image.height));
+  const double y1 = 480.0 - (top + height * (1.0 - static_cast<double>(ink.endRow) / image.height));
+  const int spare = 2;
+  const int firstX = static_cast<int>(std::floor(x0)) - spare;
+  const int firstY = static_cast<int>(std::floor(y0)) - spare;
+  glScissor(firstX, firstY, static_cast<int>(std::ceil(x1)) + spare - firstX,
+            static_cast<int>(std::ceil(y1)) + spare - firstY);
+}
+
+// Where a logo texel's alpha is 0 the blend keeps the pixel as it is, so only the logo's inked
+// rectangle is drawn. The glow adds its colour times its alpha: where a texel's colour is 0 it adds
+// nothing to the colour, only to the target's alpha, which no later pass shows; so it is cut to its
+// coloured rectangle only when the frame is drawn for the window.
+void drawLogo(int32_t t, bool forWindow) {
+  const ImageInk& logoInk = demoResources.logoInk;
+  const ImageInk& glowInk = demoResources.logoGlowInk;
+  const float top = logoTop(t);
+  glEnable(GL_SCISSOR_TEST);
+  scissorToInk(logoInk.alpha, logoInk, 51.0f, top, 538.0f, 265.0f);
   const float alpha = logoAlpha(t);
   glColor4f(1.0f, 1.0f, 1.0f, alpha);
   glEnable(GL_TEXTURE_2D);
@@ -99,11 +128,17 @@ void drawLogo(int32_t t) {
   texturedQuad(538.0f, 265.0f);
   glDisable(GL_COLOR_SUM);
 
+  if (forWindow) {
+    scissorToInk(glowInk.colour, glowInk, 51.0f, top, 538.0f, 265.0f);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glColor4f(glowOrange.red, glowOrange.green, glowOrange.blue, static_cast<float>(glowAlpha(t)));
   glBindTexture(GL_TEXTURE_2D, demoResources.logoGlowTexture);
   texturedQuad(538.0f, 265.0f);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (forWindow) glDisable(GL_SCISSOR_TEST);
 }
 
 void drawGlint(int32_t t) {
@@ -196,7 +231,9 @@ SweepLines sweepLines(int32_t t) {
   return SweepLines{static_cast<int>(640.0f * r), static_cast<int>(640.0f - 640.0f * r)};
 }
 
-void drawMainScene() {
+namespace {
+
+void drawScene(bool forWindow) {
   const int32_t t = elapsedMs;
   setCommonState();
   drawBackground(t);
@@ -204,7 +241,7 @@ void drawMainScene() {
   setup2DView(640, 480);
   // At opacity 0 the logo and its glow blend to exactly what is already there, so they are left
   // out; the steps after set every state they would have left.
-  if (logoAlpha(t) > 0.0f) drawLogo(t);
+  if (logoAlpha(t) > 0.0f) drawLogo(t, forWindow);
   drawGlint(t);
   if (cubeInView(t)) {
     drawCubeInset();
@@ -230,6 +267,12 @@ void drawMainScene() {
   if (quitRequested) drawExitScreen();
   glEnable(GL_DEPTH_TEST);
 }
+
+}  // namespace
+
+void drawMainScene() { drawScene(false); }
+
+void drawShownMainScene() { drawScene(true); }
 
 void drawQuittingMainScene() {
   // The exit screen starts with an opaque black quad over the whole target, which leaves no trace

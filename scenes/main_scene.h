@@ -27,6 +27,9 @@ SweepLines sweepLines(int32_t t);
 // Draws the main scene for elapsedMs into the bound target and performs the lighting set-up the
 // box wall relies on; leaves blending on, clockwise front faces, the depth test on and lighting off.
 void drawMainScene();
+// drawMainScene for a frame on the window: the same colours in the target, drawn with less work;
+// only the target's alpha, which no later pass shows, may differ.
+void drawShownMainScene();
 // What drawMainScene gives while quitRequested is set, drawn with less work: the exit screen
 // over the bound target and the state the whole pass leaves.
 void drawQuittingMainScene();

@@ -182,3 +182,49 @@ TEST_F(GlTest, EmbeddedImagesDecodeToTheirSizesAndAlphas) {
     }
   }
 }
+
+// The ink rectangles are what lets the logo and its glow be drawn over less than their quads: a
+// texel left outside would go missing from the picture.
+TEST_F(GlTest, ImageInkBoundsEveryTexelWithAlphaOrColour) {
+  struct Texel {
+    int column, row;
+    uint8_t rgba[4];
+  };
+  struct Case {
+    const char* name;
+    std::vector<Texel> inked;  // every other texel is transparent black
+    TexelRect alpha;
+    TexelRect colour;
+  };
+  const Case cases[] = {
+      {"nothing inked", {}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {"one corner texel", {{8, 5, {1, 0, 0, 1}}}, {8, 5, 9, 6}, {8, 5, 9, 6}},
+      {"first row and column", {{0, 3, {0, 0, 0, 9}}, {4, 0, {0, 0, 9, 0}}}, {0, 3, 1, 4}, {4, 0, 5, 1}},
+      {"spread, each kind apart",
+       {{2, 1, {0, 0, 0, 255}}, {6, 4, {0, 0, 0, 1}}, {1, 2, {0, 1, 0, 0}}, {7, 3, {255, 0, 0, 0}}},
+       {2, 1, 7, 5},
+       {1, 2, 8, 4}},
+  };
+  const int width = 9, height = 6;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0);
+    for (const Texel& t : c.inked) {
+      for (int k = 0; k < 4; ++k) pixels[(static_cast<size_t>(t.row) * width + t.column) * 4 + k] = t.rgba[k];
+    }
+    const std::vector<unsigned char> png = encodePng(width, height, 4, pixels);
+    ImageInk ink{};
+    GLuint texture = loadImageTexture(png.data(), png.size(), &ink);
+    ASSERT_NE(texture, 0u) << c.name;
+    EXPECT_EQ(ink.width, width) << c.name;
+    EXPECT_EQ(ink.height, height) << c.name;
+    const TexelRect* got[2] = {&ink.alpha, &ink.colour};
+    const TexelRect* want[2] = {&c.alpha, &c.colour};
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(got[k]->firstColumn, want[k]->firstColumn) << c.name << (k ? " colour" : " alpha");
+      EXPECT_EQ(got[k]->firstRow, want[k]->firstRow) << c.name << (k ? " colour" : " alpha");
+      EXPECT_EQ(got[k]->endColumn, want[k]->endColumn) << c.name << (k ? " colour" : " alpha");
+      EXPECT_EQ(got[k]->endRow, want[k]->endRow) << c.name << (k ? " colour" : " alpha");
+    }
+    glDeleteTextures(1, &texture);
+  }
+}

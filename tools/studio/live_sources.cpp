@@ -38,17 +38,18 @@ const ProgramSources programSources[] = {
 struct ImageFile {
   const char* file;
   GLuint DemoResources::*texture;
+  ImageInk DemoResources::*ink;  // null where no drawing needs it
 };
 const ImageFile imageFiles[] = {
-    {"logo.png", &DemoResources::logoTexture},
-    {"big_font.png", &DemoResources::bigFontTexture},
-    {"glint.png", &DemoResources::glintTexture},
-    {"name_tile.png", &DemoResources::nameTileTexture},
-    {"logo_glow.png", &DemoResources::logoGlowTexture},
-    {"small_font.png", &DemoResources::smallFontTexture},
-    {"pointer.png", &DemoResources::pointerTexture},
-    {"shell_window.png", &DemoResources::shellWindowTexture},
-    {"disk_hand.png", &DemoResources::diskHandTexture},
+    {"logo.png", &DemoResources::logoTexture, &DemoResources::logoInk},
+    {"big_font.png", &DemoResources::bigFontTexture, nullptr},
+    {"glint.png", &DemoResources::glintTexture, nullptr},
+    {"name_tile.png", &DemoResources::nameTileTexture, nullptr},
+    {"logo_glow.png", &DemoResources::logoGlowTexture, &DemoResources::logoGlowInk},
+    {"small_font.png", &DemoResources::smallFontTexture, nullptr},
+    {"pointer.png", &DemoResources::pointerTexture, nullptr},
+    {"shell_window.png", &DemoResources::shellWindowTexture, nullptr},
+    {"disk_hand.png", &DemoResources::diskHandTexture, nullptr},
 };
 
 bool readWholeFile(const std::string& path, std::string* text) {
@@ -133,13 +134,15 @@ bool reloadImage(LiveSources& live, const std::string& name) {
       tellStudio(live, "picture " + name + " cannot be read; the last good one shows");
       return false;
     }
-    const GLuint texture = loadImageTexture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ImageInk ink{};
+    const GLuint texture = loadImageTexture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &ink);
     if (!texture) {
       tellStudio(live, "picture " + name + " " + imageTextureFailure() + "; the last good one shows");
       return false;
     }
     glDeleteTextures(1, &(demoResources.*image.texture));
     demoResources.*image.texture = texture;
+    if (image.ink) demoResources.*image.ink = ink;
     glBindTexture(GL_TEXTURE_2D, 0);
     tellStudio(live, "picture " + name + " reloaded");
     return true;
