@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "assets/embedded.h"
+#include "bench/player/bench_songs.h"
 #include "player/file_access.h"
 #include "player/mixer.h"
 #include "player/output.h"
@@ -147,11 +148,6 @@ Result libxmpResult(const std::vector<unsigned char>& image) {
   return measured(best, bestCounts, static_cast<int64_t>(blocks) * outputBlockLength);
 }
 
-std::vector<unsigned char> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
 // A count per frame, or "n/a" when the counter could not be read.
 std::string perFrame(double value) {
   if (value <= 0) return "n/a";
@@ -175,15 +171,7 @@ void report(const std::string& name, const std::vector<unsigned char>& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> songs(argv + 1, argv + argc);
-  if (songs.empty()) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(BENCH_SONGS_DIR, error)) {
-      if (entry.path().extension() == ".xm") songs.push_back(entry.path().string());
-    }
-    std::sort(songs.begin(), songs.end());
-    if (songs.empty()) std::fprintf(stderr, "bench-player: no songs in %s (run the playback tests first)\n", BENCH_SONGS_DIR);
-  }
+  const std::vector<std::string> songs = benchSongs("bench-player", argc, argv, BENCH_SONGS_DIR);
   const char* width = std::getenv("BENCH_MIXING_WIDTH");
   std::printf("our mixer's vector loops: %d bits\n", limitMixingWidth(width ? std::atoi(width) : 512));
   std::printf("%-32s %8s %8s %6s %9s %9s %9s %9s\n", "song (x real time, one thread)", "ours", "libxmp", "ratio",
@@ -193,6 +181,6 @@ int main(int argc, char** argv) {
   ourResult(embedded);
   libxmpResult(embedded);
   report("embedded song", embedded);
-  for (const std::string& path : songs) report(std::filesystem::path(path).filename().string(), readFile(path));
+  for (const std::string& path : songs) report(std::filesystem::path(path).filename().string(), readSongFile(path));
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "assets/embedded.h"
+#include "bench/player/bench_songs.h"
 #include "player/audio_device_memory.h"
 #include "player/file_access.h"
 #include "player/output.h"
@@ -84,26 +85,14 @@ void report(const std::string& name, const std::vector<unsigned char>& image) {
               render / seek, skip * 1e3, playing ? std::to_string(static_cast<int>(startAtEnd * 1e3 + 0.5)).c_str() : "failed");
 }
 
-std::vector<unsigned char> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> songs(argv + 1, argv + argc);
-  if (songs.empty()) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(BENCH_SONGS_DIR, error)) {
-      if (entry.path().extension() == ".xm") songs.push_back(entry.path().string());
-    }
-    std::sort(songs.begin(), songs.end());
-    if (songs.empty()) std::fprintf(stderr, "bench-seek: no songs in %s (run the playback tests first)\n", BENCH_SONGS_DIR);
-  }
+  const std::vector<std::string> songs = benchSongs("bench-seek", argc, argv, BENCH_SONGS_DIR);
   std::printf("%-32s %8s %9s %8s %7s %8s %10s\n", "song (one thread)", "length s", "render ms", "seek ms", "ratio",
               "skip ms", "start ms");
   const std::vector<unsigned char> embedded(embeddedModule, embeddedModule + embeddedModuleSize);
   report("embedded song", embedded);
-  for (const std::string& path : songs) report(std::filesystem::path(path).filename().string(), readFile(path));
+  for (const std::string& path : songs) report(std::filesystem::path(path).filename().string(), readSongFile(path));
   return 0;
 }
