@@ -46,7 +46,7 @@ void bootScreenPass() {
 // The wall and the CRT pass make the picture itself and are never left out.
 void nothingToSkip() {}
 
-bool runFrame(int32_t ms, bool onlySeen) {
+bool runFrame(int32_t ms, bool onlySeen, const PassObserver* observer) {
   elapsedMs = ms;
   if (quitTimeRunOut(quitRequested, quitRequestMs, elapsedMs)) {
     platformPostQuit(0);
@@ -56,11 +56,13 @@ bool runFrame(int32_t ms, bool onlySeen) {
   framePassesSeen(seen);
   for (int p = 0; p < framePassCount; ++p) {
     const FramePass& pass = framePasses[p];
+    if (observer) observer->before(p, observer->context);
     if (!onlySeen) {
       pass.run();
     } else {
       (seen[p] ? pass.runShown : pass.skip)();
     }
+    if (observer) observer->after(p, observer->context);
   }
   return true;
 }
@@ -92,9 +94,11 @@ bool quitTimeRunOut(bool requested, int requestMs, int nowMs) {
   return requested && requestMs + 3000 < nowMs;
 }
 
-bool composeFrameAt(int32_t ms) { return runFrame(ms, false); }
+bool composeFrameAt(int32_t ms) { return runFrame(ms, false, nullptr); }
 
-bool composeShownFrameAt(int32_t ms) { return runFrame(ms, true); }
+bool composeShownFrameAt(int32_t ms) { return runFrame(ms, true, nullptr); }
+
+bool composeShownFrameAt(int32_t ms, const PassObserver& observer) { return runFrame(ms, true, &observer); }
 
 void composeFrame() {
   sampleFrameClock();

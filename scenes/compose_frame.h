@@ -9,6 +9,14 @@ void composeFrame();
 // draws what the window shows, leaving out the passes none of whose pixels can reach it; or posts
 // the quit message and returns false when the quit time has run out.
 bool composeShownFrameAt(int32_t ms);
+// For tools that time or count each pass of that frame: `before` and `after` are called around
+// every pass, drawn or stood in for, with its index in framePasses.
+struct PassObserver {
+  void (*before)(int pass, void* context);
+  void (*after)(int pass, void* context);
+  void* context;
+};
+bool composeShownFrameAt(int32_t ms, const PassObserver& observer);
 // The same frame with all five passes drawn, the unseen ones too, so that every offscreen target
 // holds its picture for this time: for tools and tests that inspect the targets. The window gets
 // the same picture as from composeShownFrameAt.

@@ -106,6 +106,27 @@ void dumpCount(const Moment& m, const char* row) {
   CALLGRIND_DUMP_STATS_AT(name);
 }
 
+// Times and counts one row: a pass of the frame as composeShownFrameAt draws it (a pass it leaves
+// out as its stand-in), or the swap; each finished before the next starts.
+struct RowTimer {
+  const Moment* moment;
+  Stopwatch watch;
+  Samples rows[framePassCount + 1];
+};
+
+void startRow(int, void* context) {
+  RowTimer& t = *static_cast<RowTimer*>(context);
+  startCounting();
+  t.watch = startStopwatch();
+}
+
+void endRow(int row, void* context) {
+  RowTimer& t = *static_cast<RowTimer*>(context);
+  glFinish();
+  t.rows[row].add(t.watch);
+  dumpCount(*t.moment, rowName(row));
+}
+
 void setMoment(const Moment& m) {
   kickSync = m.kick;
   quitRequested = m.quit;
@@ -146,24 +167,15 @@ int main(int argc, char** argv) {
 
     // Each pass on its own, finished before the next starts, and the swap last; a pass the frame
     // leaves out is timed as what stands in for it.
-    Samples rows[framePassCount + 1];
+    RowTimer timer{&m, {}, {}};
+    const PassObserver observer{startRow, endRow, &timer};
     for (int i = 0; i < frames; ++i) {
-      elapsedMs = m.ms + (i & 1);
-      bool seen[framePassCount];
-      framePassesSeen(seen);
-      for (int p = 0; p <= framePassCount; ++p) {
-        startCounting();
-        const Stopwatch watch = startStopwatch();
-        if (p < framePassCount) {
-          (seen[p] ? framePasses[p].runShown : framePasses[p].skip)();
-        } else {
-          platformSwapBuffers();
-        }
-        glFinish();
-        rows[p].add(watch);
-        dumpCount(m, rowName(p));
-      }
+      composeShownFrameAt(m.ms + (i & 1), observer);
+      startRow(framePassCount, &timer);
+      platformSwapBuffers();
+      endRow(framePassCount, &timer);
     }
+    const Samples* rows = timer.rows;
 
     std::printf("%s (%d ms):\n", m.name, m.ms);
     for (int p = 0; p <= framePassCount; ++p) {

@@ -91,23 +91,19 @@ void setPaused(bool paused) {
 }
 
 // Composes the frame at ms; with timed set, each pass is waited for and timed for the overlay.
+// Each pass of the window's frame timed to its end; a pass the frame leaves out times as its stand-in.
+void startPassTimer(int, void* start) { *static_cast<int64_t*>(start) = platformCounter(); }
+
+void stopPassTimer(int pass, void* start) {
+  glFinish();
+  const int64_t elapsed = platformCounter() - *static_cast<int64_t*>(start);
+  studio.passMs[pass] = static_cast<double>(elapsed) * 1000.0 / platformCounterFrequency();
+}
+
 bool composeStudioFrame(int32_t ms, bool timed) {
   if (!timed) return composeShownFrameAt(ms);
-  elapsedMs = ms;
-  if (quitTimeRunOut(quitRequested, quitRequestMs, ms)) {
-    platformPostQuit(0);
-    return false;
-  }
-  // The passes as the window's frame draws them: a pass it leaves out times as its stand-in.
-  bool seen[framePassCount];
-  framePassesSeen(seen);
-  for (int i = 0; i < framePassCount; ++i) {
-    const int64_t start = platformCounter();
-    (seen[i] ? framePasses[i].runShown : framePasses[i].skip)();
-    glFinish();
-    studio.passMs[i] = static_cast<double>(platformCounter() - start) * 1000.0 / platformCounterFrequency();
-  }
-  return true;
+  int64_t start = 0;
+  return composeShownFrameAt(ms, PassObserver{startPassTimer, stopPassTimer, &start});
 }
 
 void saveShownFrame() {
