@@ -17,3 +17,12 @@ void setupPerspectiveView() {
   gluPerspective(60.0, aspect, 1.0, 100.0);
   glMatrixMode(GL_MODELVIEW);
 }
+
+void drawViewQuad(int width, int height) {
+  glBegin(GL_QUADS);
+  glVertex2i(0, 0);
+  glVertex2i(width, 0);
+  glVertex2i(width, height);
+  glVertex2i(0, height);
+  glEnd();
+}

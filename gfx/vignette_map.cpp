@@ -80,12 +80,7 @@ void prepareVignetteMap(const char* vertexSource, const char* crtSource) {
     glLoadIdentity();
     glFrontFace(GL_CW);
     gl.glUseProgram(fillProgram);
-    glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(640, 0);
-    glVertex2i(640, 480);
-    glVertex2i(0, 480);
-    glEnd();
+    drawViewQuad(640, 480);
   }
   // Detach before the texture can be read, and before it is deleted when unusable.
   gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.cubeViewTexture, 0);

@@ -28,12 +28,7 @@ void drawCrtPass() {
 
   // The program places each pixel from its window position, so the quad needs no texture coordinates.
   glFrontFace(GL_CW);
-  glBegin(GL_QUADS);
-  glVertex2i(0, 0);
-  glVertex2i(640, 0);
-  glVertex2i(640, 480);
-  glVertex2i(0, 480);
-  glEnd();
+  drawViewQuad(640, 480);
 
   glEntryPoints.glUseProgram(0);
   glDisable(GL_LIGHTING);

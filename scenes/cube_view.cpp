@@ -80,12 +80,7 @@ void renderCubeView() {
 
   glDisable(GL_BLEND);
   glFrontFace(GL_CW);
-  glBegin(GL_QUADS);
-  glVertex2i(0, 0);
-  glVertex2i(250, 0);
-  glVertex2i(250, 190);
-  glVertex2i(0, 190);
-  glEnd();
+  drawViewQuad(250, 190);
   leaveCubeViewState();
 }
 
