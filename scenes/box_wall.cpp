@@ -54,7 +54,30 @@ WallFacesShown wallFacesShown(const int32_t delays[25], int32_t t) {
 
 namespace {
 
-void drawBox(const WallGeometry& g, const BoxPose& p, int col, int row) {
+// What of a box can change the picture. A box unturned (angle 0) has its back face looking away
+// from the eye, one turned the whole half turn (angle 180) its front face, lifted or not: the
+// driver culls either, so it is not sent. While every box rests flat in the wall, all unturned or
+// all turned, the faces toward the eye cover the whole view in one plane and every side lies
+// behind them: no side can show, so none is sent either.
+struct BoxParts {
+  bool front, back, sides;
+};
+
+BoxParts boxParts(const BoxPose& p, bool wallFlat) {
+  return BoxParts{p.angle != 180.0f, p.angle != 0.0f, !wallFlat};
+}
+
+bool wallRestsFlat(const BoxPose poses[25]) {
+  bool allUnturned = true, allTurned = true;
+  for (int i = 0; i < 25; ++i) {
+    if (poses[i].fly != 0.0f) return false;
+    allUnturned = allUnturned && poses[i].angle == 0.0f;
+    allTurned = allTurned && poses[i].angle == 180.0f;
+  }
+  return allUnturned || allTurned;
+}
+
+void drawBox(const WallGeometry& g, const BoxPose& p, int col, int row, const BoxParts& parts) {
   const float w = g.boxWidth;
   const float h = g.boxHeight;
   const float front = w / 2.0f;
@@ -72,26 +95,35 @@ void drawBox(const WallGeometry& g, const BoxPose& p, int col, int row) {
 
   glBindTexture(GL_TEXTURE_2D, demoResources.bootScreenTexture);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  glBegin(GL_QUADS);
-  glNormal3f(0.0f, 0.0f, 1.0f);
-  glTexCoord2f(s0, t0); glVertex3f(0.0f, 0.0f, front);
-  glTexCoord2f(s1, t0); glVertex3f(w, 0.0f, front);
-  glTexCoord2f(s1, t1); glVertex3f(w, h, front);
-  glTexCoord2f(s0, t1); glVertex3f(0.0f, h, front);
-  glEnd();
+  if (parts.front) {
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, 1.0f);
+    glTexCoord2f(s0, t0); glVertex3f(0.0f, 0.0f, front);
+    glTexCoord2f(s1, t0); glVertex3f(w, 0.0f, front);
+    glTexCoord2f(s1, t1); glVertex3f(w, h, front);
+    glTexCoord2f(s0, t1); glVertex3f(0.0f, h, front);
+    glEnd();
+  }
 
   // Mirrored in x on the box, so the tile reads upright once the box has turned half a turn.
   glBindTexture(GL_TEXTURE_2D, demoResources.mainSceneTexture);
-  glBegin(GL_QUADS);
-  glNormal3f(0.0f, 0.0f, -1.0f);
-  glTexCoord2f(s0, t0); glVertex3f(w, 0.0f, rear);
-  glTexCoord2f(s1, t0); glVertex3f(0.0f, 0.0f, rear);
-  glTexCoord2f(s1, t1); glVertex3f(0.0f, h, rear);
-  glTexCoord2f(s0, t1); glVertex3f(w, h, rear);
-  glEnd();
+  if (parts.back) {
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 0.0f, -1.0f);
+    glTexCoord2f(s0, t0); glVertex3f(w, 0.0f, rear);
+    glTexCoord2f(s1, t0); glVertex3f(0.0f, 0.0f, rear);
+    glTexCoord2f(s1, t1); glVertex3f(0.0f, h, rear);
+    glTexCoord2f(s0, t1); glVertex3f(w, h, rear);
+    glEnd();
+  }
 
   glDisable(GL_TEXTURE_2D);
   glColor4f(g.sideGrey, g.sideGrey, g.sideGrey, 1.0f);
+  if (!parts.sides) {
+    // The current normal as the last side would leave it.
+    glNormal3f(0.0f, -1.0f, 0.0f);
+    return;
+  }
   glBegin(GL_QUADS);
   glNormal3f(1.0f, 0.0f, 0.0f);
   glVertex3f(w, 0.0f, front);
@@ -130,10 +162,17 @@ void drawBoxWall() {
   glDisable(GL_BLEND);
 
   const WallGeometry g = wallGeometry();
+  BoxPose poses[25];
   for (int col = 0; col < 5; ++col) {
     for (int row = 0; row < 5; ++row) {
-      const BoxPose p = boxPose(g, col, row, demoResources.wallColumnDelays[col * 5 + row], elapsedMs);
-      drawBox(g, p, col, row);
+      poses[col * 5 + row] = boxPose(g, col, row, demoResources.wallColumnDelays[col * 5 + row], elapsedMs);
+    }
+  }
+  const bool flat = wallRestsFlat(poses);
+  for (int col = 0; col < 5; ++col) {
+    for (int row = 0; row < 5; ++row) {
+      const BoxPose& p = poses[col * 5 + row];
+      drawBox(g, p, col, row, boxParts(p, flat));
     }
   }
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
