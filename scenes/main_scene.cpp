@@ -171,6 +171,8 @@ void drawLetterbox() {
   glEnable(GL_BLEND);
   fadeBand(1.0f, 0.0f);
   glLoadIdentity();
+  // Opaque black blends to itself over anything, so the bars are written without blending.
+  glDisable(GL_BLEND);
   glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
   plainQuad(640.0f, 61.0f);
   glTranslatef(0.0f, 420.0f, 0.0f);
