@@ -71,7 +71,9 @@ GLuint loadImageTexture(const unsigned char* bytes, std::size_t length, ImageInk
   // Rows of 4-byte pixels are always a multiple of 4 bytes, so this alignment never pads.
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   if (texture) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  ImageInk found{width, height, inkRect(pixels, width, height, alphaInked), inkRect(pixels, width, height, colourInked)};
+  // Only for the callers that draw less with it: each rectangle reads every pixel once.
+  ImageInk found{};
+  if (ink) found = {width, height, inkRect(pixels, width, height, alphaInked), inkRect(pixels, width, height, colourInked)};
   stbi_image_free(pixels);
   const GLenum error = glGetError();
   if (!texture || error != GL_NO_ERROR) {

@@ -37,34 +37,44 @@ BoxPose boxPose(const WallGeometry& g, int col, int row, int delayEntry, int32_t
   return p;
 }
 
-WallFacesShown wallFacesShown(const int32_t delays[25], int32_t t) {
-  // Unturned, a box's back face looks away from the eye and is culled, lifted or not; turned the
-  // whole half turn, its front face is. Between the two, either may show.
-  const WallGeometry g = wallGeometry();
-  WallFacesShown shown{false, false};
+namespace {
+
+// The 25 poses at t, indexed col * 5 + row.
+void wallPoses(const WallGeometry& g, const int32_t delays[25], int32_t t, BoxPose poses[25]) {
   for (int col = 0; col < 5; ++col) {
-    for (int row = 0; row < 5; ++row) {
-      const float angle = boxPose(g, col, row, delays[col * 5 + row], t).angle;
-      shown.front = shown.front || angle < 180.0f;
-      shown.back = shown.back || angle > 0.0f;
-    }
+    for (int row = 0; row < 5; ++row) poses[col * 5 + row] = boxPose(g, col, row, delays[col * 5 + row], t);
+  }
+}
+
+// Unturned (angle 0), a box's back face looks away from the eye and is culled, lifted or not;
+// turned the whole half turn (angle 180), its front face is. Between the two, either may show.
+bool frontFaceCanShow(const BoxPose& p) { return p.angle != 180.0f; }
+bool backFaceCanShow(const BoxPose& p) { return p.angle != 0.0f; }
+
+}  // namespace
+
+WallFacesShown wallFacesShown(const int32_t delays[25], int32_t t) {
+  BoxPose poses[25];
+  wallPoses(wallGeometry(), delays, t, poses);
+  WallFacesShown shown{false, false};
+  for (const BoxPose& p : poses) {
+    shown.front = shown.front || frontFaceCanShow(p);
+    shown.back = shown.back || backFaceCanShow(p);
   }
   return shown;
 }
 
 namespace {
 
-// What of a box can change the picture. A box unturned (angle 0) has its back face looking away
-// from the eye, one turned the whole half turn (angle 180) its front face, lifted or not: the
-// driver culls either, so it is not sent. While every box rests flat in the wall, all unturned or
-// all turned, the faces toward the eye cover the whole view in one plane and every side lies
-// behind them: no side can show, so none is sent either.
+// What of a box can change the picture: a face the driver culls is not sent. While every box
+// rests flat in the wall, all unturned or all turned, the faces toward the eye cover the whole
+// view in one plane and every side lies behind them: no side can show, so none is sent either.
 struct BoxParts {
   bool front, back, sides;
 };
 
 BoxParts boxParts(const BoxPose& p, bool wallFlat) {
-  return BoxParts{p.angle != 180.0f, p.angle != 0.0f, !wallFlat};
+  return BoxParts{frontFaceCanShow(p), backFaceCanShow(p), !wallFlat};
 }
 
 bool wallRestsFlat(const BoxPose poses[25]) {
@@ -163,11 +173,7 @@ void drawBoxWall() {
 
   const WallGeometry g = wallGeometry();
   BoxPose poses[25];
-  for (int col = 0; col < 5; ++col) {
-    for (int row = 0; row < 5; ++row) {
-      poses[col * 5 + row] = boxPose(g, col, row, demoResources.wallColumnDelays[col * 5 + row], elapsedMs);
-    }
-  }
+  wallPoses(g, demoResources.wallColumnDelays, elapsedMs, poses);
   const bool flat = wallRestsFlat(poses);
   for (int col = 0; col < 5; ++col) {
     for (int row = 0; row < 5; ++row) {
