@@ -163,18 +163,25 @@ void drawBox(const WallGeometry& g, const BoxPose& p, int col, int row, const Bo
 void drawBoxWall() {
   glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, demoResources.wallTarget);
   setupPerspectiveView();
-  glEnable(GL_DEPTH_TEST);
+  const WallGeometry g = wallGeometry();
+  BoxPose poses[25];
+  wallPoses(g, demoResources.wallColumnDelays, elapsedMs, poses);
+  const bool flat = wallRestsFlat(poses);
+  // Resting flat, the faces toward the eye tile the view edge to edge and no pixel is drawn
+  // twice, so the depth test could turn no fragment away: it is neither cleared nor tested.
   glClearColor(0.5f * 119.0f / 255.0f, 0.2f * 136.0f / 255.0f, 0.2f * 153.0f / 255.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (flat) {
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    glEnable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   glFrontFace(GL_CCW);
   glEnable(GL_LIGHT0);
   glEnable(GL_LIGHTING);
   glDisable(GL_BLEND);
 
-  const WallGeometry g = wallGeometry();
-  BoxPose poses[25];
-  wallPoses(g, demoResources.wallColumnDelays, elapsedMs, poses);
-  const bool flat = wallRestsFlat(poses);
   for (int col = 0; col < 5; ++col) {
     for (int row = 0; row < 5; ++row) {
       const BoxPose& p = poses[col * 5 + row];

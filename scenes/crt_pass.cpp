@@ -8,10 +8,8 @@
 
 void drawCrtPass() {
   glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  // The clear colour is still the wall's; the quad below covers every pixel anyway. The stencil,
-  // which nothing uses, is cleared with the depth: where the two share a buffer, clearing both at
-  // once fills it instead of keeping the stencil bits of every pixel.
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // The window is not cleared: the quad below writes every pixel's colour without blending, and
+  // nothing ever tests the window's depth or stencil, so a clear could leave no trace.
   glLoadIdentity();
   setup2DView(640, 480);
   glBindTexture(GL_TEXTURE_2D, demoResources.wallTexture);
