@@ -174,7 +174,9 @@ async function answerNoAndWatch(page, url) {
   await page.waitForFunction(() => Module._webHeardSongMs() > 9500, null, { timeout: 60000 });
   const before = await shownColours(page);
   console.log(`before Escape: ${(before.dark * 100).toFixed(1)} % dark, ${(before.red * 100).toFixed(2)} % red`);
-  check(before.dark < 0.6, 'the main scene is showing before Escape');
+  // The main scene runs from 50 to 62 % dark (its letterbox and the CRT's edges), the exit screen
+  // above 85 %; the picture may lead the heard song by a second or two, so any moment can be shown.
+  check(before.dark < 0.75, 'the main scene is showing before Escape');
   // Every Escape stamps the quit time anew, so pressing it on keeps the exit screen up however
   // slowly the screenshots come; the screen must show within a few of them.
   await page.keyboard.press('Escape');
