@@ -10,7 +10,7 @@
 
 #include "tools/capture/capture_session.h"
 #include "tools/compare/target_pictures.h"
-#include "tools/literal/literal_frame.h"
+#include "tools/reference/reference_composer.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int serveOrders(int orders, int frames) {
     kickSync = order.kick;
     quitRequested = order.quitRequested != 0;
     quitRequestMs = order.quitRequestMs;
-    const unsigned char drawn = literal::composeFrameAt(order.ms) ? 1 : 0;
+    const unsigned char drawn = reference::composeFrameAt(order.ms) ? 1 : 0;
     if (drawn) readCaptureFrame(rgb.data());
     if (!writeAll(frames, &drawn, 1) || (drawn && !writeAll(frames, rgb.data(), rgb.size()))) {
       status = 1;

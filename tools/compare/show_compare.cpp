@@ -155,19 +155,11 @@ int64_t framesIn(const CompareSpan& span, int every) {
   return count <= 0 ? 0 : (count + every - 1) / every;
 }
 
-// What the window shows at ms, from the wall's own poses: for a reader of a difference.
+// What the window shows at ms, by which faces of the wall can show: for a reader of a difference.
 const char* momentOf(int32_t ms) {
-  const WallGeometry g = wallGeometry();
-  int turned = 0, resting = 0;
-  for (int col = 0; col < 5; ++col) {
-    for (int row = 0; row < 5; ++row) {
-      const float angle = boxPose(g, col, row, demoResources.wallColumnDelays[col * 5 + row], ms).angle;
-      if (angle == 0.0f) ++resting;
-      if (angle == 180.0f) ++turned;
-    }
-  }
-  if (resting == 25) return "boot screen";
-  if (turned == 25) return "main scene";
+  const WallFacesShown faces = wallFacesShown(demoResources.wallColumnDelays, ms);
+  if (!faces.back) return "boot screen";
+  if (!faces.front) return "main scene";
   return "wall turning";
 }
 
@@ -228,7 +220,7 @@ bool compareSpan(const Arguments& a, const CompareSpan& span, CompareRun& run, T
   settings.quitMs = span.quitMs;
   ShowReplay replay;
   startShowReplay(replay, settings);
-  std::vector<unsigned char> product(captureBytes), literal(captureBytes);
+  std::vector<unsigned char> product(captureBytes), reference(captureBytes);
   bool ok = true;
   for (int64_t k = firstFrameAtOrAfter(span.fromMs); k < firstFrameAtOrAfter(span.toMs); k += a.every) {
     const int32_t ms = showReplayFrameMs(replay, k);
@@ -241,7 +233,7 @@ bool compareSpan(const Arguments& a, const CompareSpan& span, CompareRun& run, T
     }
     const int productDrawn = drawCaptureFrame(ms) ? 1 : 0;
     if (productDrawn) readCaptureFrame(product.data());
-    const int referenceDrawn = receiveReferenceFrame(run.reference, literal.data());
+    const int referenceDrawn = receiveReferenceFrame(run.reference, reference.data());
     if (referenceDrawn < 0) {
       ok = false;
       break;
@@ -249,11 +241,11 @@ bool compareSpan(const Arguments& a, const CompareSpan& span, CompareRun& run, T
     if (!productDrawn && !referenceDrawn) break;  // the program has ended here
     ++tally.frames;
     FrameDifference d{};
-    if (productDrawn == referenceDrawn) d = compareFrames(product.data(), literal.data(), captureWidth, captureHeight);
+    if (productDrawn == referenceDrawn) d = compareFrames(product.data(), reference.data(), captureWidth, captureHeight);
     if (productDrawn == referenceDrawn && d.pixels == 0) {
       ++tally.identical;
     } else {
-      reportDifference(a, run, span, ms, productDrawn, referenceDrawn, d, product.data(), literal.data());
+      reportDifference(a, run, span, ms, productDrawn, referenceDrawn, d, product.data(), reference.data());
     }
     updateProgressLine(run.progress, ++run.done);
   }

@@ -1,13 +1,12 @@
-#include "tools/literal/literal_frame.h"
+#include "tools/reference/reference_composer.h"
 
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
 #include "gfx/gl_entry_points.h"
-#include "scenes/compose_frame.h"
 #include "scenes/demo_state.h"
-#include "tools/literal/literal_passes.h"
+#include "tools/reference/reference_passes.h"
 
-namespace literal {
+namespace reference {
 namespace {
 
 void bindFlatTarget(GLuint texture, float red, float green, float blue) {
@@ -16,6 +15,10 @@ void bindFlatTarget(GLuint texture, float red, float green, float blue) {
   glClearColor(red, green, blue, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
+
+// The program ends once the exit screen has had its three seconds; the frame at exactly +3000 is
+// still drawn.
+bool quitTimeRunOut() { return quitRequested && quitRequestMs + 3000 < elapsedMs; }
 
 }  // namespace
 
@@ -37,7 +40,7 @@ void setupPerspectiveView() {
 
 bool composeFrameAt(int32_t ms) {
   elapsedMs = ms;
-  if (quitTimeRunOut(quitRequested, quitRequestMs, elapsedMs)) return false;
+  if (quitTimeRunOut()) return false;
   renderCubeView();
   bindFlatTarget(demoResources.mainSceneTexture, 0.0f, 0.0f, 0.0f);
   drawMainScene();
@@ -48,4 +51,4 @@ bool composeFrameAt(int32_t ms) {
   return true;
 }
 
-}  // namespace literal
+}  // namespace reference

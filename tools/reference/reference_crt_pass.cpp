@@ -1,10 +1,9 @@
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
 #include "scenes/demo_state.h"
-#include "scenes/timeline_curves.h"
-#include "tools/literal/literal_passes.h"
+#include "tools/reference/reference_passes.h"
 
-namespace literal {
+namespace reference {
 
 void drawCrtPass() {
   glEntryPoints.glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -30,4 +29,4 @@ void drawCrtPass() {
   glDisable(GL_LIGHTING);
 }
 
-}  // namespace literal
+}  // namespace reference

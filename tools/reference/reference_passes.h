@@ -1,10 +1,11 @@
 #pragma once
-// The reference's passes and the drawing helpers they share; see literal_frame.h.
+// The reference composer's passes, the drawing helpers they share and the curves they all use;
+// see reference_composer.h.
 #include <cstdint>
 
 #include "gfx/gl_api.h"
 
-namespace literal {
+namespace reference {
 
 void setup2DView(int width, int height);
 void setupPerspectiveView();
@@ -22,4 +23,9 @@ void typedText(int x, int y, const char* text, int startMs);
 void drawTitle();
 void drawGreetingPages();
 
-}  // namespace literal
+// Cosine ease from 0 at startMs to 1 at endMs, in single precision, with 3.145 for pi.
+float smoothRamp(float startMs, float endMs, float t);
+// 60 ms attack after the latest kick, release until lastKickMs + releaseMs; 0..1.
+double kickPulse(int32_t releaseMs);
+
+}  // namespace reference

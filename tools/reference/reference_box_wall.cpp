@@ -1,11 +1,58 @@
+#include <cmath>
+
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
-#include "scenes/box_wall.h"
 #include "scenes/demo_state.h"
-#include "tools/literal/literal_passes.h"
+#include "tools/reference/reference_passes.h"
 
-namespace literal {
+namespace reference {
 namespace {
+
+struct WallGeometry {
+  float tanHalfFov;
+  float halfWidth;
+  float halfHeight;
+  float boxWidth;
+  float boxHeight;
+  double lift;
+  double restDepth;
+  float sideGrey;
+};
+
+WallGeometry wallGeometry() {
+  WallGeometry g;
+  const float halfFov = static_cast<float>(60.0 / 2.0 / 360.0 * 2.0 * 3.145f);
+  g.tanHalfFov = static_cast<float>(std::tan(static_cast<double>(halfFov)));
+  g.halfWidth = static_cast<float>(g.tanHalfFov * 2.0 * 640.0 / 480.0 * 0.5 * 5.0);
+  g.halfHeight = static_cast<float>(g.tanHalfFov * 2.0 * 0.5 * 5.0);
+  g.boxWidth = 2.0f * g.halfWidth / 5.0f;
+  g.boxHeight = 2.0f * g.halfHeight / 5.0f;
+  g.lift = 2.0 * g.boxWidth;
+  g.restDepth = g.boxWidth / 2.0 + 5.0;
+  g.sideGrey = 129.0f / 255.0f;
+  return g;
+}
+
+// Where one box is at time t for its delay entry (units of 40 ms).
+struct BoxPose {
+  float fly;
+  float angle;
+  float x, y, z;
+};
+
+BoxPose boxPose(const WallGeometry& g, int col, int row, int delayEntry, int32_t t) {
+  const int32_t delay = 40 * delayEntry;
+  const float now = static_cast<float>(t);
+  const float lift = smoothRamp(static_cast<float>(18700 + delay), static_cast<float>(19200 + delay), now);
+  const float back = smoothRamp(static_cast<float>(19700 + delay), static_cast<float>(20200 + delay), now);
+  BoxPose p;
+  p.fly = lift * (1.0f - back);
+  p.angle = smoothRamp(static_cast<float>(18950 + delay), static_cast<float>(19950 + delay), now) * 180.0f;
+  p.x = static_cast<float>(col) * g.boxWidth - g.halfWidth;
+  p.y = static_cast<float>(row) * g.boxHeight - g.halfHeight;
+  p.z = static_cast<float>(p.fly * g.lift - g.restDepth);
+  return p;
+}
 
 void drawBox(const WallGeometry& g, const BoxPose& p, int col, int row) {
   const float w = g.boxWidth;
@@ -93,4 +140,4 @@ void drawBoxWall() {
   glDisable(GL_DEPTH_TEST);
 }
 
-}  // namespace literal
+}  // namespace reference

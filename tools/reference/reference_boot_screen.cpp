@@ -1,13 +1,14 @@
+#include <cmath>
+
 #include "assets/texts.h"
 #include "gfx/demo_resources.h"
 #include "gfx/gl_api.h"
-#include "scenes/boot_screen.h"
+#include "gfx/runtime_random.h"
 #include "scenes/demo_state.h"
-#include "scenes/timeline_curves.h"
-#include "tools/literal/literal_frame.h"
-#include "tools/literal/literal_passes.h"
+#include "tools/reference/reference_composer.h"
+#include "tools/reference/reference_passes.h"
 
-namespace literal {
+namespace reference {
 namespace {
 
 constexpr int bootRows = bootTextLineCount;
@@ -20,6 +21,52 @@ constexpr int bootRowStartMs[bootRows] = {7200, 7280, 7360, 7440, 8700, 8780, 88
 constexpr int textBlockX = 10;
 constexpr int textBlockY = 47;
 constexpr int desktopMs = 7000;
+
+struct PointerPosition {
+  int x, y;
+};
+
+PointerPosition pointerPosition(int32_t t) {
+  const float ft = static_cast<float>(t);
+  const float r = smoothRamp(7300.0f, 10300.0f, ft);
+  const float f = 1.0f - smoothRamp(9800.0f, 10300.0f, ft);
+  const double x = r * 480.0 + 120.0 + std::sin(t * 0.003) * 10.0 * f;
+  const double y = r * 210.0 + 30.0 + std::cos(t * 0.004) * 10.0 * f;
+  return PointerPosition{static_cast<int>(x), static_cast<int>(y)};
+}
+
+int rasterModulus(int32_t t) {
+  const int m = static_cast<int>(44.0f - 30.0f * smoothRamp(13700.0f, 17700.0f, static_cast<float>(t)));
+  return m - m % 4;
+}
+
+struct RasterStrip {
+  int y, height;
+  float red, green, blue;
+};
+constexpr int maxRasterStrips = 120;
+struct RasterPattern {
+  int count;
+  RasterStrip strips[maxRasterStrips];
+};
+
+RasterPattern rasterPattern(int32_t t) {
+  RasterPattern pattern;
+  pattern.count = 0;
+  seedRuntimeRandom(static_cast<unsigned int>(t / 35));
+  int y = 0;
+  while (y < 480 && pattern.count < maxRasterStrips) {
+    RasterStrip& strip = pattern.strips[pattern.count++];
+    const int m = rasterModulus(t);
+    strip.y = y;
+    strip.height = drawRuntimeRandom() % m + 4;
+    strip.blue = static_cast<float>((drawRuntimeRandom() % 256) / 255.0 * 0.9);
+    strip.green = static_cast<float>((drawRuntimeRandom() % 256) / 255.0 * 0.9);
+    strip.red = static_cast<float>((drawRuntimeRandom() % 256) / 255.0 * 0.9);
+    y += strip.height;
+  }
+  return pattern;
+}
 
 void setTint() { glColor4f(211.0f / 255.0f, 239.0f / 255.0f, 244.0f / 255.0f, 1.0f); }
 
@@ -110,4 +157,4 @@ void drawBootScreen() {
   }
 }
 
-}  // namespace literal
+}  // namespace reference

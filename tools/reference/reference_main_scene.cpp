@@ -1,11 +1,11 @@
+#include <cmath>
+
 #include "gfx/demo_resources.h"
 #include "gfx/gl_entry_points.h"
 #include "scenes/demo_state.h"
-#include "scenes/main_scene.h"
-#include "scenes/timeline_curves.h"
-#include "tools/literal/literal_passes.h"
+#include "tools/reference/reference_passes.h"
 
-namespace literal {
+namespace reference {
 namespace {
 
 struct Rgb {
@@ -14,6 +14,35 @@ struct Rgb {
 const Rgb textColour = {211.0f / 255.0f, 239.0f / 255.0f, 244.0f / 255.0f};
 const Rgb glowOrange = {255.0f / 255.0f, 165.0f / 255.0f, 58.0f / 255.0f};
 const Rgb lineColour = {119.0f / 255.0f, 135.0f / 255.0f, 129.0f / 255.0f};
+
+float ramp(int32_t startMs, int32_t endMs, int32_t t) {
+  return smoothRamp(static_cast<float>(startMs), static_cast<float>(endMs), static_cast<float>(t));
+}
+
+float logoAlpha(int32_t t) { return ramp(29700, 30500, t); }
+
+float logoTop(int32_t t) { return 38.0f + 65.0f * (1.0f - ramp(35700, 37700, t)); }
+
+double glowAlpha(int32_t t) {
+  return 0.82 * (std::sin(0.005 * t) + 1.0) / 2.0 * static_cast<double>(logoAlpha(t));
+}
+
+float glintTop(int32_t t) { return 269.0f - 338.0f * (1.0f - ramp(35700, 38700, t)); }
+
+float titleAlpha(int32_t t) {
+  const float window = ramp(24700, 25700, t) * (1.0f - ramp(27700, 28700, t));
+  return 0.8f * window;
+}
+
+struct SweepLines {
+  int topEnd;
+  int bottomStart;
+};
+
+SweepLines sweepLines(int32_t t) {
+  const float r = ramp(2000, 5000, t);
+  return SweepLines{static_cast<int>(640.0f * r), static_cast<int>(640.0f - 640.0f * r)};
+}
 
 // A screen quad with the texture's t = 1 row along its top edge.
 void texturedQuad(float width, float height) {
@@ -181,4 +210,4 @@ void drawMainScene() {
   glEnable(GL_DEPTH_TEST);
 }
 
-}  // namespace literal
+}  // namespace reference

@@ -1,10 +1,9 @@
 #include "assets/texts.h"
 #include "gfx/gl_api.h"
 #include "scenes/demo_state.h"
-#include "scenes/exit_screen.h"
-#include "tools/literal/literal_passes.h"
+#include "tools/reference/reference_passes.h"
 
-namespace literal {
+namespace reference {
 namespace {
 
 void drawQuad(int left, int top, int right, int bottom) {
@@ -15,6 +14,9 @@ void drawQuad(int left, int top, int right, int bottom) {
   glVertex2i(left, bottom);
   glEnd();
 }
+
+// The red frame shows in the second half of every demo-clock second.
+bool exitFrameShown(int32_t t) { return t % 1000 > 500; }
 
 }  // namespace
 
@@ -39,4 +41,4 @@ void drawExitScreen() {
   typedText(72, 106, exitMeditationLine, 0);
 }
 
-}  // namespace literal
+}  // namespace reference
