@@ -170,4 +170,4 @@ void drawBootScreen() {
   }
 }
 
-void skipBootScreen() { typeBootRows(typedTextCursor); }
+void leaveBootScreenStateOnly() { typeBootRows(typedTextCursor); }

@@ -6,9 +6,10 @@
 // Draws the boot screen for elapsedMs into the bound target, which the composer has cleared to
 // the desktop blue; expects the 640x480 2D view, blending on and clockwise front faces.
 void drawBootScreen();
-// Stands in for drawBootScreen in a frame that shows none of it: draws nothing and only moves the
-// text cursor as the typed rows would, since the cursor carries over to later frames.
-void skipBootScreen();
+// For a frame that shows none of the boot screen: draws nothing and leaves only the state
+// drawBootScreen would, the text cursor moved as the typed rows would move it, since the cursor
+// carries over to later frames.
+void leaveBootScreenStateOnly();
 // Draws the full-height column of random opaque strips for elapsedMs; the pattern holds 35 ms.
 void drawRasterBars();
 

@@ -51,17 +51,21 @@ void wallPoses(const WallGeometry& g, const int32_t delays[25], int32_t t, BoxPo
 bool frontFaceCanShow(const BoxPose& p) { return p.angle != 180.0f; }
 bool backFaceCanShow(const BoxPose& p) { return p.angle != 0.0f; }
 
+WallFacesShown facesShown(const BoxPose poses[25]) {
+  WallFacesShown shown{false, false};
+  for (int i = 0; i < 25; ++i) {
+    shown.front = shown.front || frontFaceCanShow(poses[i]);
+    shown.back = shown.back || backFaceCanShow(poses[i]);
+  }
+  return shown;
+}
+
 }  // namespace
 
 WallFacesShown wallFacesShown(const int32_t delays[25], int32_t t) {
   BoxPose poses[25];
   wallPoses(wallGeometry(), delays, t, poses);
-  WallFacesShown shown{false, false};
-  for (const BoxPose& p : poses) {
-    shown.front = shown.front || frontFaceCanShow(p);
-    shown.back = shown.back || backFaceCanShow(p);
-  }
-  return shown;
+  return facesShown(poses);
 }
 
 namespace {
@@ -77,14 +81,14 @@ BoxParts boxParts(const BoxPose& p, bool wallFlat) {
   return BoxParts{frontFaceCanShow(p), backFaceCanShow(p), !wallFlat};
 }
 
+// No box lifted, and only one side of the wall's faces can show: every box unturned or every box
+// turned, by the face rule of wallFacesShown.
 bool wallRestsFlat(const BoxPose poses[25]) {
-  bool allUnturned = true, allTurned = true;
   for (int i = 0; i < 25; ++i) {
     if (poses[i].fly != 0.0f) return false;
-    allUnturned = allUnturned && poses[i].angle == 0.0f;
-    allTurned = allTurned && poses[i].angle == 180.0f;
   }
-  return allUnturned || allTurned;
+  const WallFacesShown faces = facesShown(poses);
+  return !faces.front || !faces.back;
 }
 
 void drawBox(const WallGeometry& g, const BoxPose& p, int col, int row, const BoxParts& parts) {

@@ -43,24 +43,29 @@ void bootScreenPass() {
   drawBootScreen();
 }
 
-// The wall and the CRT pass make the picture itself and are never left out.
-void nothingToSkip() {}
+// Everything on the window comes through the wall: its front faces carry the boot screen, its
+// back faces the main scene, and the main scene shows the cube view while the cube is in it,
+// unless the exit screen covers it.
+WallFacesShown facesAtElapsedMs() { return wallFacesShown(demoResources.wallColumnDelays, elapsedMs); }
+bool cubeViewCanShow() { return facesAtElapsedMs().back && !quitRequested && cubeInView(elapsedMs); }
+bool mainSceneCanShow() { return facesAtElapsedMs().back; }
+bool bootScreenCanShow() { return facesAtElapsedMs().front; }
+// The wall and the CRT pass make the picture itself.
+bool alwaysShows() { return true; }
 
-bool runFrame(int32_t ms, bool onlySeen, const PassObserver* observer) {
+// Draws the frame at ms, all passes or only what can show; false when the quit time has run out.
+bool runFrame(int32_t ms, bool allPasses, const PassObserver* observer) {
   elapsedMs = ms;
-  if (quitTimeRunOut(quitRequested, quitRequestMs, elapsedMs)) {
-    platformPostQuit(0);
-    return false;
-  }
-  bool seen[framePassCount];
-  framePassesSeen(seen);
+  if (quitTimeRunOut(quitRequested, quitRequestMs, elapsedMs)) return false;
   for (int p = 0; p < framePassCount; ++p) {
     const FramePass& pass = framePasses[p];
     if (observer) observer->before(p, observer->context);
-    if (!onlySeen) {
+    if (allPasses) {
       pass.run();
+    } else if (pass.canShow()) {
+      pass.runShown();
     } else {
-      (seen[p] ? pass.runShown : pass.skip)();
+      pass.leaveStateOnly();
     }
     if (observer) observer->after(p, observer->context);
   }
@@ -70,37 +75,25 @@ bool runFrame(int32_t ms, bool onlySeen, const PassObserver* observer) {
 }  // namespace
 
 const FramePass framePasses[framePassCount] = {
-    {"cube view", renderCubeView, renderCubeView, skipCubeView},
-    {"main scene", mainScenePass, shownMainScenePass, skipMainScene},
-    {"boot screen", bootScreenPass, bootScreenPass, skipBootScreen},
-    {"box wall", drawBoxWall, drawBoxWall, nothingToSkip},
-    {"crt", drawCrtPass, drawCrtPass, nothingToSkip},
+    {"cube view", renderCubeView, renderCubeView, cubeViewCanShow, leaveCubeViewStateOnly},
+    {"main scene", mainScenePass, shownMainScenePass, mainSceneCanShow, leaveMainSceneStateOnly},
+    {"boot screen", bootScreenPass, bootScreenPass, bootScreenCanShow, leaveBootScreenStateOnly},
+    {"box wall", drawBoxWall, drawBoxWall, alwaysShows, nullptr},
+    {"crt", drawCrtPass, drawCrtPass, alwaysShows, nullptr},
 };
-
-void framePassesSeen(bool seen[framePassCount]) {
-  // Everything on the window comes through the wall: its front faces carry the boot screen, its
-  // back faces the main scene, and the main scene shows the cube view while the cube is in it,
-  // unless the exit screen covers it.
-  const WallFacesShown faces = wallFacesShown(demoResources.wallColumnDelays, elapsedMs);
-  seen[0] = faces.back && !quitRequested && cubeInView(elapsedMs);
-  seen[1] = faces.back;
-  seen[2] = faces.front;
-  seen[3] = true;
-  seen[4] = true;
-}
 
 bool quitTimeRunOut(bool requested, int requestMs, int nowMs) {
   // Strict: the frame at exactly +3000 is still drawn.
   return requested && requestMs + 3000 < nowMs;
 }
 
-bool composeFrameAt(int32_t ms) { return runFrame(ms, false, nullptr); }
+bool composeAllPassesAt(int32_t ms) { return runFrame(ms, true, nullptr); }
 
-bool composeShownFrameAt(int32_t ms) { return runFrame(ms, true, nullptr); }
+bool composeShownFrameAt(int32_t ms) { return runFrame(ms, false, nullptr); }
 
-bool composeShownFrameAt(int32_t ms, const PassObserver& observer) { return runFrame(ms, true, &observer); }
+bool composeShownFrameAt(int32_t ms, const PassObserver& observer) { return runFrame(ms, false, &observer); }
 
 void composeFrame() {
   sampleFrameClock();
-  composeShownFrameAt(frameClockMs());
+  if (!composeShownFrameAt(frameClockMs())) platformPostQuit(0);
 }

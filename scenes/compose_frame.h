@@ -6,11 +6,12 @@
 void composeFrame();
 
 // The frame of composeFrame for a given time instead of a clock sample: stores ms in elapsedMs and
-// draws what the window shows, leaving out the passes none of whose pixels can reach it; or posts
-// the quit message and returns false when the quit time has run out.
+// draws what the window shows, leaving out the passes none of whose pixels can reach it. False,
+// drawing nothing, when the quit time has run out: the program would have ended, which is the
+// caller's to act on (composeFrame posts the quit message), so a frame stays a function of time.
 bool composeShownFrameAt(int32_t ms);
 // For tools that time or count each pass of that frame: `before` and `after` are called around
-// every pass, drawn or stood in for, with its index in framePasses.
+// every pass, drawn or left out, with its index in framePasses.
 struct PassObserver {
   void (*before)(int pass, void* context);
   void (*after)(int pass, void* context);
@@ -18,27 +19,26 @@ struct PassObserver {
 };
 bool composeShownFrameAt(int32_t ms, const PassObserver& observer);
 // The same frame with all five passes drawn, the unseen ones too, so that every offscreen target
-// holds its picture for this time: for tools and tests that inspect the targets. The window gets
-// the same picture as from composeShownFrameAt.
-bool composeFrameAt(int32_t ms);
+// holds its picture for this time: more work, for tools and tests that inspect the targets. The
+// window gets the same picture as from composeShownFrameAt.
+bool composeAllPassesAt(int32_t ms);
 
 // The five passes of a frame in drawing order, each binding and clearing its own target; for tools
 // that time or inspect one pass while drawing exactly what the frame draws. `run` draws the whole
 // pass; `runShown` draws what of it the window can show, with the same state left and the same
-// window picture in the end; `skip` stands in for it in a frame that does not show the pass at
-// all: it draws nothing and leaves the state `run` would.
+// window picture in the end; `canShow` tells whether any pixel of the pass can reach the window at
+// elapsedMs; `leaveStateOnly` stands in for it in a frame where none can: it draws nothing and
+// leaves the state `run` would (GL state and the text cursor). Passes that always show have none.
 struct FramePass {
   const char* name;
   void (*run)();
   void (*runShown)();
-  void (*skip)();
+  bool (*canShow)();
+  void (*leaveStateOnly)();
 };
 constexpr int framePassCount = 5;
 extern const FramePass framePasses[framePassCount];
 
-// Which passes the frame at elapsedMs shows, by the wall's turn and the quit request, in the order
-// of framePasses.
-void framePassesSeen(bool seen[framePassCount]);
-
-// True when the frame at `elapsedMs` must not be drawn because the quit time has run out.
+// True when the frame at `elapsedMs` must not be drawn because the quit time has run out: more
+// than 3,000 ms after the request.
 bool quitTimeRunOut(bool quitRequested, int quitRequestMs, int elapsedMs);

@@ -51,7 +51,7 @@ namespace {
 
 // What the pass leaves for the main scene after it: no program, counter-clockwise front faces and
 // the whole window's 2D view on framebuffer 0.
-void leaveCubeViewState() {
+void finishCubeViewState() {
   glEntryPoints.glUseProgram(0);
   glFrontFace(GL_CCW);
   setup2DView(640, 480);
@@ -81,11 +81,11 @@ void renderCubeView() {
   glDisable(GL_BLEND);
   glFrontFace(GL_CW);
   drawViewQuad(250, 190);
-  leaveCubeViewState();
+  finishCubeViewState();
 }
 
-void skipCubeView() {
+void leaveCubeViewStateOnly() {
   glDisable(GL_BLEND);
-  leaveCubeViewState();
+  finishCubeViewState();
   glLoadIdentity();  // the model-view, as the pass leaves it
 }

@@ -31,6 +31,6 @@ CubeUniforms cubeUniforms();
 // Renders the cube into cubeViewTexture through flatTarget for elapsedMs and kickSync; leaves
 // framebuffer 0, the 640x480 2D view, counter-clockwise front faces, blending off and program 0.
 void renderCubeView();
-// Stands in for renderCubeView in a frame that shows none of it: draws nothing and leaves the
-// same state.
-void skipCubeView();
+// For a frame that shows none of the cube view: draws nothing and leaves the state renderCubeView
+// would.
+void leaveCubeViewStateOnly();

@@ -80,7 +80,7 @@ void warmUpFrames() {
     kickSync = m.kick;
     quitRequested = m.quit;
     quitRequestMs = m.quitMs;
-    composeFrameAt(m.ms);
+    composeAllPassesAt(m.ms);
   }
   // The first swap pays for the window's own set-up in the driver.
   platformSwapBuffers();

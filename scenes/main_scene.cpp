@@ -284,7 +284,7 @@ void drawQuittingMainScene() {
   glEnable(GL_DEPTH_TEST);
 }
 
-void skipMainScene() {
+void leaveMainSceneStateOnly() {
   setHandedOnState();
   glEnable(GL_DEPTH_TEST);
   if (quitRequested) exitScreenCursor();

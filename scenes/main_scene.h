@@ -33,7 +33,7 @@ void drawShownMainScene();
 // What drawMainScene gives while quitRequested is set, drawn with less work: the exit screen
 // over the bound target and the state the whole pass leaves.
 void drawQuittingMainScene();
-// Stands in for drawMainScene in a frame that shows none of it: draws nothing, sets the state the
+// For a frame that shows none of the main scene: draws nothing, sets the state the
 // pass leaves (the box wall's lighting set-up included) and moves the text cursor as the exit
 // screen's typed lines would while quitting.
-void skipMainScene();
+void leaveMainSceneStateOnly();

@@ -107,7 +107,7 @@ void dumpCount(const Moment& m, const char* row) {
 }
 
 // Times and counts one row: a pass of the frame as composeShownFrameAt draws it (a pass it leaves
-// out as its stand-in), or the swap; each finished before the next starts.
+// out as it only leaves its state), or the swap; each finished before the next starts.
 struct RowTimer {
   const Moment* moment;
   Stopwatch watch;

@@ -20,7 +20,7 @@ struct Frame {
 
 Frame renderFrame(int32_t ms, KickSync kick = {0, 0}, bool quit = false, int32_t quitMs = 0) {
   setTestFrameState(ms, kick, quit, quitMs);
-  EXPECT_TRUE(composeFrameAt(ms)) << "frame at " << ms << " was not drawn";
+  EXPECT_TRUE(composeAllPassesAt(ms)) << "frame at " << ms << " was not drawn";
   Frame f;
   f.window = readWindow();
   f.wall = readTexture(demoResources.wallTexture, 640, 480);
@@ -198,8 +198,8 @@ TEST_F(FrameTest, QuitBeforeTheTurnKeepsTheBootScreen) {
 
 TEST_F(FrameTest, QuitTimerDrawsUpToThreeSecondsAfterTheRequest) {
   setTestFrameState(23000, {0, 0}, true, 20000);
-  EXPECT_TRUE(composeFrameAt(23000));
-  EXPECT_FALSE(composeFrameAt(23001));
+  EXPECT_TRUE(composeAllPassesAt(23000));
+  EXPECT_FALSE(composeAllPassesAt(23001));
   setTestFrameState(0, {0, 0}, false, 0);
 }
 
@@ -218,7 +218,7 @@ TEST_F(FrameTest, PassesLeaveTheStateTheNextOneRelieson) {
   EXPECT_EQ(viewport[3], 480);
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
 
-  ASSERT_TRUE(composeFrameAt(40000));
+  ASSERT_TRUE(composeAllPassesAt(40000));
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
   glGetIntegerv(GL_FRONT_FACE, &frontFace);
   glGetIntegerv(GL_CURRENT_PROGRAM, &program);
@@ -246,7 +246,7 @@ TEST_F(FrameTest, UniformsCarryTimeAndKicks) {
   const KickSync kick = {41000, 2};
   const int32_t ms = 41030;
   setTestFrameState(ms, kick);
-  ASSERT_TRUE(composeFrameAt(ms));
+  ASSERT_TRUE(composeAllPassesAt(ms));
   const CubeUniforms expected = cubeUniforms();
   const float background = static_cast<float>(kickPulse(640));
   const float crt = static_cast<float>(0.5 * kickPulse(420));

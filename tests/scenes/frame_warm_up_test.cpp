@@ -109,7 +109,7 @@ TEST_F(FrameWarmUp, LeavesTheShowsFramesUnchanged) {
       cursorX = 0;
       cursorY = 0;
       setTestFrameState(m.ms, m.kick, m.quit, 44000);
-      EXPECT_TRUE(composeFrameAt(m.ms));
+      EXPECT_TRUE(composeAllPassesAt(m.ms));
       images.push_back(readWindow());
       images.push_back(readTexture(demoResources.wallTexture, 640, 480));
     }

@@ -40,7 +40,7 @@ int differingPixels(const TestImage& got, const TestImage& want, Area area) {
 // Runs the whole frame chain at t and leaves the frame's render textures filled.
 void composeAt(int32_t t, KickSync kick) {
   setTestFrameState(t, kick);
-  ASSERT_TRUE(composeFrameAt(t));
+  ASSERT_TRUE(composeAllPassesAt(t));
 }
 
 class PassPictures : public GlTest {

@@ -57,6 +57,14 @@ Drawn draw(bool (*compose)(int32_t), int32_t t, KickSync kick, bool quit, int32_
   return d;
 }
 
+const FramePass& passNamed(const std::string& name) {
+  for (const FramePass& pass : framePasses) {
+    if (pass.name == name) return pass;
+  }
+  ADD_FAILURE() << "no pass named " << name;
+  return framePasses[0];
+}
+
 int differingBytes(const TestImage& a, const TestImage& b) {
   int count = 0;
   for (size_t i = 0; i < a.rgba.size(); ++i) count += a.rgba[i] != b.rgba[i];
@@ -91,7 +99,7 @@ TEST_F(GlTest, LeavingOutUnseenPassesChangesNoWindowByte) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Drawn every = draw(composeFrameAt, c.t, c.kick, c.quit, c.quitMs);
+    const Drawn every = draw(composeAllPassesAt, c.t, c.kick, c.quit, c.quitMs);
     const Drawn shown = draw(composeShownFrameAt, c.t, c.kick, c.quit, c.quitMs);
     EXPECT_EQ(differingBytes(shown.window, every.window), 0);
     EXPECT_EQ(shown.cursorX, every.cursorX);
@@ -112,7 +120,7 @@ TEST_F(GlTest, CubeViewIsTransparentBlackWhileTheCubeWaitsOutside) {
   for (const Case& c : cases) {
     setTestFrameState(c.t, {c.kickMs, 1});
     EXPECT_EQ(cubeInView(c.t), c.inView) << c.t;
-    framePasses[0].run();
+    passNamed("cube view").run();
     const TestImage view = readTexture(demoResources.cubeViewTexture, 250, 190);
     setTestFrameState(0, {0, 0});
     int shown = 0;
@@ -142,13 +150,15 @@ TEST_F(GlTest, FramePassesSeenFollowTheWallAndTheQuit) {
   };
   for (const Case& c : cases) {
     setTestFrameState(c.t, {0, 0}, c.quit, c.t - 100);
-    bool seen[framePassCount];
-    framePassesSeen(seen);
+    const bool cubeView = passNamed("cube view").canShow();
+    const bool mainScene = passNamed("main scene").canShow();
+    const bool bootScreen = passNamed("boot screen").canShow();
+    const bool wall = passNamed("box wall").canShow() && passNamed("crt").canShow();
     setTestFrameState(0, {0, 0}, false, 0);
-    EXPECT_EQ(seen[0], c.cubeView) << c.t << (c.quit ? " quitting" : "");
-    EXPECT_EQ(seen[1], c.mainScene) << c.t << (c.quit ? " quitting" : "");
-    EXPECT_EQ(seen[2], c.bootScreen) << c.t << (c.quit ? " quitting" : "");
-    EXPECT_TRUE(seen[3] && seen[4]) << c.t;
+    EXPECT_EQ(cubeView, c.cubeView) << c.t << (c.quit ? " quitting" : "");
+    EXPECT_EQ(mainScene, c.mainScene) << c.t << (c.quit ? " quitting" : "");
+    EXPECT_EQ(bootScreen, c.bootScreen) << c.t << (c.quit ? " quitting" : "");
+    EXPECT_TRUE(wall) << c.t;
   }
 }
 

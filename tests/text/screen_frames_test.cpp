@@ -305,7 +305,7 @@ TEST_F(ScreenFrames, ExitLinesTypeFromTheStartOfTheRun) {
 // The boot screen as the whole frame chain draws it, read from its render texture.
 Picture composedBootScreen(int32_t t, bool quit = false, int32_t quitMs = 0) {
   setTestFrameState(t, KickSync{0, 0}, quit, quitMs);
-  EXPECT_TRUE(composeFrameAt(t));
+  EXPECT_TRUE(composeAllPassesAt(t));
   const TestImage image = readTexture(demoResources.bootScreenTexture, 640, 480);
   setTestFrameState(0, KickSync{0, 0}, false, 0);
   Picture picture;

@@ -91,7 +91,8 @@ void setPaused(bool paused) {
 }
 
 // Composes the frame at ms; with timed set, each pass is waited for and timed for the overlay.
-// Each pass of the window's frame timed to its end; a pass the frame leaves out times as its stand-in.
+// Each pass of the window's frame timed to its end; a pass the frame leaves out times as leaving its
+// state only.
 void startPassTimer(int, void* start) { *static_cast<int64_t*>(start) = platformCounter(); }
 
 void stopPassTimer(int pass, void* start) {
@@ -101,15 +102,18 @@ void stopPassTimer(int pass, void* start) {
 }
 
 bool composeStudioFrame(int32_t ms, bool timed) {
-  if (!timed) return composeShownFrameAt(ms);
   int64_t start = 0;
-  return composeShownFrameAt(ms, PassObserver{startPassTimer, stopPassTimer, &start});
+  const bool drawn =
+      timed ? composeShownFrameAt(ms, PassObserver{startPassTimer, stopPassTimer, &start}) : composeShownFrameAt(ms);
+  // Past the quit time the program has ended: so does the studio.
+  if (!drawn) platformPostQuit(0);
+  return drawn;
 }
 
 void saveShownFrame() {
   // The state has not moved since the shown frame was composed: composing it again gives it.
   const int32_t ms = studio.transport.showMs;
-  if (!composeShownFrameAt(ms)) return;
+  if (!composeStudioFrame(ms, false)) return;
   std::vector<unsigned char> rgb(captureBytes);
   readCaptureFrame(rgb.data());
   const std::string name = "studio-" + std::to_string(ms) + ".png";
