@@ -83,8 +83,8 @@ const FramePass framePasses[framePassCount] = {
 };
 
 bool quitTimeRunOut(bool requested, int requestMs, int nowMs) {
-  // Strict: the frame at exactly +3000 is still drawn.
-  return requested && requestMs + 3000 < nowMs;
+  // Strict: the frame at exactly +exitScreenMs is still drawn.
+  return requested && requestMs + exitScreenMs < nowMs;
 }
 
 bool composeAllPassesAt(int32_t ms) { return runFrame(ms, true, nullptr); }

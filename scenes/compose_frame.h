@@ -1,7 +1,12 @@
 #pragma once
 // Draws one complete frame into the back buffer from a fresh clock reading; the caller swaps.
-// Posts the quit message instead once the exit screen has had its 3,000 ms.
+// Posts the quit message instead once the exit screen has had its exitScreenMs.
 #include <cstdint>
+
+// How long the exit screen shows after the quit request before the program ends.
+constexpr int32_t exitScreenMs = 3000;
+// Show times stay below 2^24 ms, where the show's float arithmetic is exact.
+constexpr int32_t maxShowMs = 16777215;
 
 void composeFrame();
 
@@ -40,5 +45,5 @@ constexpr int framePassCount = 5;
 extern const FramePass framePasses[framePassCount];
 
 // True when the frame at `elapsedMs` must not be drawn because the quit time has run out: more
-// than 3,000 ms after the request.
+// than exitScreenMs after the request.
 bool quitTimeRunOut(bool quitRequested, int quitRequestMs, int elapsedMs);

@@ -18,7 +18,7 @@ TEST(PlaybackThreads, CyclesOfPlayStopAndFreeWhileQueriesPoll) {
   installAudioDevice(&memoryAudioDevice);
   std::vector<uint8_t> image = writeXm(melodySong(125, 1));
   // The poller's own song stays loaded throughout; the cycles load and free their own copies.
-  Module* polled = loadSongImage(image);
+  Module* polled = loadImage(image);
   ASSERT_NE(polled, nullptr);
 
   std::atomic<bool> done{false};
@@ -38,7 +38,7 @@ TEST(PlaybackThreads, CyclesOfPlayStopAndFreeWhileQueriesPoll) {
   });
 
   for (int cycle = 0; cycle < 24; ++cycle) {
-    Module* song = loadSongImage(image);
+    Module* song = loadImage(image);
     ASSERT_NE(song, nullptr);
     // Every other cycle starts part-way into the song, as a seek does.
     ASSERT_TRUE(cycle % 2 ? playModuleFrom(song, 884 * 7 * static_cast<uint32_t>(cycle) + 13) : playModule(song));

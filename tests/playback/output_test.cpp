@@ -90,7 +90,7 @@ class Output : public ::testing::Test {
   void useSong(const XmSong& description) {
     if (song) freeModule(song);
     image = writeXm(description);
-    song = loadSongImage(image);
+    song = loadImage(image);
     ASSERT_NE(song, nullptr);
   }
   // Records of the first blockCount blocks of an offline render, in block order.
@@ -195,7 +195,7 @@ TEST_F(Output, ChannelZeroInstrumentOfAnotherSongStaysInsideItsPatterns) {
     pattern.cells.resize(4 * shortDescription.channels);
   }
   std::vector<uint8_t> shortImage = writeXm(shortDescription);
-  Module* shortSong = loadSongImage(shortImage);
+  Module* shortSong = loadImage(shortImage);
   ASSERT_NE(shortSong, nullptr);
   useSong(melodySong(125, 1));
   ASSERT_TRUE(playModule(song));
@@ -273,7 +273,7 @@ TEST_F(Output, FreeWhilePlayingStopsAndFrees) {
   EXPECT_TRUE(freeModule(freed));
   EXPECT_FALSE(memoryAudioDeviceIsOpen());
   EXPECT_TRUE(modulePlayer.threadFinished.load());
-  Module* other = loadSongImage(image);
+  Module* other = loadImage(image);
   EXPECT_EQ(getModuleRow(other), 0);
   EXPECT_EQ(getModuleTimeMs(other), 0);
   freeModule(other);

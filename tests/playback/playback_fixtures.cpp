@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "player/file_access.h"
 #include "player/output.h"
 #include "player/player.h"
 
@@ -45,14 +44,6 @@ XmSong melodySong(uint16_t bpm, uint16_t speed) {
     }
     song.patterns.push_back(pattern);
   }
-  return song;
-}
-
-Module* loadSongImage(const std::vector<uint8_t>& image) {
-  setMemoryFileImage(image.data(), image.size());
-  installModuleFileCallbacks();
-  Module* song = loadModule();
-  setMemoryFileImage(nullptr, 0);
   return song;
 }
 

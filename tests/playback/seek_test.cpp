@@ -123,7 +123,7 @@ class Seek : public ::testing::Test {
     resetMemoryAudioDevice();
     installAudioDevice(&memoryAudioDevice);
     image = writeXm(busySong());
-    song = loadSongImage(image);
+    song = loadImage(image);
     ASSERT_NE(song, nullptr);
     reference = renderOffline(song, referenceBlocks);
     // The floats of the plain block filler (ticks mixed between the ends of 884-frame blocks),

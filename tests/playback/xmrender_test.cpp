@@ -112,7 +112,7 @@ TEST(Xmrender, DefaultLengthIsOnePassAndTheAudioIsThePlayersOutput) {
   std::vector<int16_t> samples = wavSamples(out);
   ASSERT_EQ(samples.size(), 48u * 882u * 2u);
 
-  Module* module = loadSongImage(image);
+  Module* module = loadImage(image);
   ASSERT_NE(module, nullptr);
   std::vector<int16_t> reference = renderOffline(module, 48 * 882 / 884 + 1);
   freeModule(module);

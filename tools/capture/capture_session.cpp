@@ -17,6 +17,7 @@
 #include "player/output.h"
 #include "player/player.h"
 #include "scenes/compose_frame.h"
+#include "tools/capture/frame_grid.h"
 
 namespace {
 constexpr int32_t bytesPerFrame = 4;  // 16-bit stereo
@@ -82,7 +83,16 @@ void startShowReplay(ShowReplay& replay, const ShowSettings& settings) {
 }
 
 int32_t showReplayFrameMs(const ShowReplay& replay, int64_t index) {
-  return static_cast<int32_t>(index * 1000 / replay.settings.fps);
+  return gridFrameMs(index, replay.settings.fps);
+}
+
+void replayQuitRequest(bool asked, int32_t askedMs, int32_t frameMs) {
+  // The request arrives through the event pump, before the player is polled: the first iteration
+  // whose frame is at or after it records it, with the time it was asked at.
+  if (asked && frameMs >= askedMs && !quitRequested) {
+    quitRequested = true;
+    quitRequestMs = askedMs;
+  }
 }
 
 void hearShowReplayUntil(ShowReplay& replay, int64_t songFrame) {
@@ -108,11 +118,7 @@ namespace {
 // One iteration of the live loop whose frame is composed at ms.
 void replayIteration(ShowReplay& replay, int32_t ms) {
   const ShowSettings& s = replay.settings;
-  // The quit request arrives through the event pump, before the player is polled.
-  if (s.quit && ms >= s.quitMs && !quitRequested) {
-    quitRequested = true;
-    quitRequestMs = s.quitMs;
-  }
+  replayQuitRequest(s.quit, s.quitMs, ms);
   if (s.manualKick) {
     elapsedMs = ms;
     return;

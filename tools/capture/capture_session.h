@@ -54,6 +54,9 @@ int32_t showReplayFrameMs(const ShowReplay& replay, int64_t index);
 // Runs the loop iterations of every frame before ms and then the one for ms itself, leaving the
 // kick, quit and player state the live program would have when it composes the frame at ms.
 void advanceShowReplay(ShowReplay& replay, int32_t ms);
+// The quit request of a replayed loop iteration composing the frame at frameMs: recorded in
+// quitRequested and quitRequestMs, at askedMs, from the first such iteration at or after it.
+void replayQuitRequest(bool asked, int32_t askedMs, int32_t frameMs);
 // Lets the device play on to song frame songFrame without a loop iteration, so that the sound up
 // to the end of the last frame's interval is heard; nothing while no song plays.
 void hearShowReplayUntil(ShowReplay& replay, int64_t songFrame);

@@ -1,9 +1,26 @@
 #pragma once
 // Pieces of the command lines of the tools that render the show.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
-// Times stay below 2^24 ms, where the show's float arithmetic is exact.
-constexpr long maxShowMs = 16777215;
+// maxShowMs bounds the times the tools take.
+#include "scenes/compose_frame.h"
+
+// One "--name VALUE" option. The value goes to one place: a whole number within [low, high] to
+// `number`, or else the text itself to `text`, or else to the option's own `parse`, false for a
+// bad value. `given`, unless null, is set when the option appears.
+struct ValueOption {
+  const char* name;
+  long low, high;
+  int32_t* number;
+  const char** text;
+  std::function<bool(const char*)> parse;
+  bool* given;
+};
+// Takes argv[1..] as "--name VALUE" pairs of the options; false after a message on standard error,
+// headed by the tool's name, at the first option without a value, unknown or with a bad value.
+bool parseValueOptions(const char* tool, int argc, char** argv, const ValueOption* options, size_t count);
 
 // Parses a whole decimal argument within [low, high]; false for anything else.
 bool parseIntArgument(const char* text, long low, long high, int32_t* value);

@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tools/capture/capture_session.h"
 #include "tools/capture/command_line.h"
+#include "tools/capture/frame_grid.h"
 #include "tools/capture/video_capture.h"
 
 namespace {
@@ -23,7 +25,7 @@ struct Arguments {
   bool atGiven = false, fromGiven = false, toGiven = false, kick = false, neonGiven = false, quit = false;
   bool scaleGiven = false;
   int32_t at = 0, from = 0, to = 0, kickMs = 0, neon = 0, quitMs = 0;
-  int32_t fps = 60, scale = 1;
+  int32_t fps = replayFrameRate, scale = 1;
   const char* out = nullptr;
   const char* video = nullptr;
 };
@@ -45,46 +47,19 @@ bool refuse(const char* message) {
 
 bool parseArguments(int argc, char** argv, Arguments* a) {
   const long maxMs = maxShowMs;
-  struct IntOption {
-    const char* name;
-    long low, high;
-    int32_t* value;
-    bool* given;
+  const ValueOption options[] = {
+      {"--at", 0, maxMs, &a->at, nullptr, nullptr, &a->atGiven},
+      {"--from", 0, maxMs, &a->from, nullptr, nullptr, &a->fromGiven},
+      {"--to", 0, maxMs, &a->to, nullptr, nullptr, &a->toGiven},
+      {"--fps", 1, 1000, &a->fps, nullptr, nullptr, nullptr},
+      {"--kick", 0, maxMs, &a->kickMs, nullptr, nullptr, &a->kick},
+      {"--neon", 0, 2, &a->neon, nullptr, nullptr, &a->neonGiven},
+      {"--quit", 0, maxMs, &a->quitMs, nullptr, nullptr, &a->quit},
+      {"--scale", 1, 4, &a->scale, nullptr, nullptr, &a->scaleGiven},
+      {"--out", 0, 0, nullptr, &a->out, nullptr, nullptr},
+      {"--video", 0, 0, nullptr, &a->video, nullptr, nullptr},
   };
-  const IntOption intOptions[] = {
-      {"--at", 0, maxMs, &a->at, &a->atGiven},       {"--from", 0, maxMs, &a->from, &a->fromGiven},
-      {"--to", 0, maxMs, &a->to, &a->toGiven},       {"--fps", 1, 1000, &a->fps, nullptr},
-      {"--kick", 0, maxMs, &a->kickMs, &a->kick},    {"--neon", 0, 2, &a->neon, &a->neonGiven},
-      {"--quit", 0, maxMs, &a->quitMs, &a->quit},    {"--scale", 1, 4, &a->scale, &a->scaleGiven},
-  };
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "demo-capture: %s needs a value\n", name.c_str());
-      return false;
-    }
-    const char* value = argv[++i];
-    if (name == "--out") {
-      a->out = value;
-      continue;
-    }
-    if (name == "--video") {
-      a->video = value;
-      continue;
-    }
-    const IntOption* option = nullptr;
-    for (const IntOption& o : intOptions)
-      if (name == o.name) option = &o;
-    if (!option) {
-      std::fprintf(stderr, "demo-capture: unknown option %s\n", name.c_str());
-      return false;
-    }
-    if (!parseIntArgument(value, option->low, option->high, option->value)) {
-      std::fprintf(stderr, "demo-capture: bad value for %s: %s\n", name.c_str(), value);
-      return false;
-    }
-    if (option->given) *option->given = true;
-  }
+  if (!parseValueOptions("demo-capture", argc, argv, options, std::size(options))) return false;
   if (a->neonGiven && !a->kick) return refuse("--neon goes with --kick");
   if (a->video) {
     if (a->atGiven || a->out) return refuse("--video writes one file: it takes neither --at nor --out");

@@ -7,7 +7,9 @@
 
 #include "app/main_loop.h"
 #include "player/player.h"
+#include "scenes/compose_frame.h"
 #include "tools/capture/capture_session.h"
+#include "tools/capture/frame_grid.h"
 #include "tools/capture/pending_output.h"
 #include "tools/capture/progress_line.h"
 #include "tools/capture/signal_cleanup.h"
@@ -15,13 +17,9 @@
 
 namespace {
 
-constexpr int32_t exitScreenMs = 3000;
 constexpr int64_t musicStartSample = musicStartMs * showSampleRate / 1000;
 // A song longer than this is taken to loop for ever; the show then ends here.
 constexpr uint64_t longestPassFrames = 60 * 60 * showSampleRate;
-
-// First frame of the fps grid at or after ms (frame k is shown at k / fps seconds).
-int64_t firstFrameAtOrAfter(int32_t ms, int fps) { return (int64_t{ms} * fps + 999) / 1000; }
 
 // Show sample at the start of frame k's interval.
 int64_t frameStartSample(int64_t k, int fps) { return k * showSampleRate / fps; }
@@ -62,8 +60,8 @@ void renderFrames(const VideoRequest& r, VideoEncoder* encoder, int64_t* framesD
   settings.quitMs = r.quitMs;
   ShowReplay replay;
   startShowReplay(replay, settings);
-  const int64_t first = firstFrameAtOrAfter(r.fromMs, r.fps);
-  const int64_t end = firstFrameAtOrAfter(r.toMs, r.fps);
+  const int64_t first = firstGridFrameAtOrAfter(r.fromMs, r.fps);
+  const int64_t end = firstGridFrameAtOrAfter(r.toMs, r.fps);
   int64_t nextSample = frameStartSample(first, r.fps);
   replay.keepHeard = true;
   replay.heardFrom = std::max<int64_t>(0, nextSample - musicStartSample);
@@ -120,7 +118,7 @@ bool resolveVideoSpan(const VideoSpanChoice& c, VideoRequest& r) {
   // The program ends three seconds after the quit request; so does its video.
   r.toMs = c.toGiven ? c.toMs : r.quitMs + exitScreenMs;
   if (r.quit) r.toMs = std::min(r.toMs, r.quitMs + exitScreenMs);
-  if (firstFrameAtOrAfter(r.fromMs, r.fps) >= firstFrameAtOrAfter(r.toMs, r.fps)) {
+  if (firstGridFrameAtOrAfter(r.fromMs, r.fps) >= firstGridFrameAtOrAfter(r.toMs, r.fps)) {
     std::fprintf(stderr, "demo-capture: no frame falls between %d ms and %d ms%s\n", r.fromMs, r.toMs,
                  r.quit ? " (the program ends three seconds after the quit)" : "");
     return false;

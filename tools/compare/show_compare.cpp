@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "scenes/compose_frame.h"
 #include "tools/capture/capture_session.h"
 #include "tools/capture/command_line.h"
+#include "tools/capture/frame_grid.h"
 #include "tools/capture/progress_line.h"
 #include "tools/capture/video_capture.h"
 #include "tools/compare/frame_difference.h"
@@ -28,18 +30,16 @@
 
 namespace {
 
-constexpr int compareFps = 60;
-constexpr int32_t exitScreenMs = 3000;
 // Before the turn: the desktop appears at 7,000 ms with the text cursor where the exit screen's
 // lines left it, until the boot text starts typing. Mid-turn, and on the first greeting page.
 const std::vector<int32_t> defaultQuits = {6500, 21500, 48200};
 
 struct Arguments {
-  int every = 1;
+  int32_t every = 1;
   bool fromGiven = false, toGiven = false;
   int32_t from = 0, to = 0;
   std::vector<int32_t> quits = defaultQuits;
-  int report = 5;
+  int32_t report = 5;
   const char* diffDir = nullptr;
 };
 
@@ -91,40 +91,15 @@ bool parseQuits(const char* text, std::vector<int32_t>* quits) {
 }
 
 bool parseArguments(int argc, char** argv, Arguments* a) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "show-compare: %s needs a value\n", name.c_str());
-      return false;
-    }
-    const char* value = argv[++i];
-    int32_t number = 0;
-    bool ok = true;
-    if (name == "--every") {
-      ok = parseIntArgument(value, 1, 1000000, &number);
-      a->every = number;
-    } else if (name == "--from") {
-      ok = parseIntArgument(value, 0, maxShowMs, &a->from);
-      a->fromGiven = true;
-    } else if (name == "--to") {
-      ok = parseIntArgument(value, 0, maxShowMs, &a->to);
-      a->toGiven = true;
-    } else if (name == "--quits") {
-      ok = parseQuits(value, &a->quits);
-    } else if (name == "--report") {
-      ok = parseIntArgument(value, 0, 1000000, &number);
-      a->report = number;
-    } else if (name == "--diff-dir") {
-      a->diffDir = value;
-    } else {
-      std::fprintf(stderr, "show-compare: unknown option %s\n", name.c_str());
-      return false;
-    }
-    if (!ok) {
-      std::fprintf(stderr, "show-compare: bad value for %s: %s\n", name.c_str(), value);
-      return false;
-    }
-  }
+  const ValueOption options[] = {
+      {"--every", 1, 1000000, &a->every, nullptr, nullptr, nullptr},
+      {"--from", 0, maxShowMs, &a->from, nullptr, nullptr, &a->fromGiven},
+      {"--to", 0, maxShowMs, &a->to, nullptr, nullptr, &a->toGiven},
+      {"--quits", 0, 0, nullptr, nullptr, [a](const char* text) { return parseQuits(text, &a->quits); }, nullptr},
+      {"--report", 0, 1000000, &a->report, nullptr, nullptr, nullptr},
+      {"--diff-dir", 0, 0, nullptr, &a->diffDir, nullptr, nullptr},
+  };
+  if (!parseValueOptions("show-compare", argc, argv, options, std::size(options))) return false;
   if (a->fromGiven && a->toGiven && a->to <= a->from) {
     std::fprintf(stderr, "show-compare: --to must come after --from\n");
     return false;
@@ -136,7 +111,7 @@ bool parseArguments(int argc, char** argv, Arguments* a) {
 // frame at exactly three seconds after the quit is still drawn, so it is compared too.
 bool planSpans(const Arguments& a, std::vector<CompareSpan>* spans) {
   VideoRequest show{};
-  show.fps = compareFps;
+  show.fps = replayFrameRate;
   const VideoSpanChoice choice{a.fromGiven, a.toGiven, false, a.from, a.to, 0};
   if (!resolveVideoSpan(choice, show)) return false;
   spans->push_back({"show " + std::to_string(show.fromMs) + "-" + std::to_string(show.toMs) + " ms", "", show.quit,
@@ -148,7 +123,7 @@ bool planSpans(const Arguments& a, std::vector<CompareSpan>* spans) {
   return true;
 }
 
-int64_t firstFrameAtOrAfter(int32_t ms) { return (int64_t{ms} * compareFps + 999) / 1000; }
+int64_t firstFrameAtOrAfter(int32_t ms) { return firstGridFrameAtOrAfter(ms, replayFrameRate); }
 
 int64_t framesIn(const CompareSpan& span, int every) {
   const int64_t count = firstFrameAtOrAfter(span.toMs) - firstFrameAtOrAfter(span.fromMs);
@@ -215,7 +190,7 @@ void reportDifference(const Arguments& a, CompareRun& run, const CompareSpan& sp
 // Compares the frames of one span; false when the reference renderer failed.
 bool compareSpan(const Arguments& a, const CompareSpan& span, CompareRun& run, Tally& tally) {
   ShowSettings settings{};
-  settings.fps = compareFps;
+  settings.fps = replayFrameRate;
   settings.quit = span.quit;
   settings.quitMs = span.quitMs;
   ShowReplay replay;

@@ -8,6 +8,8 @@
 #include "player/output.h"
 #include "player/player.h"
 #include "scenes/demo_state.h"
+#include "tools/capture/capture_session.h"
+#include "tools/capture/frame_grid.h"
 
 namespace {
 struct HeardRow {
@@ -89,14 +91,10 @@ MainLoopState replayKicks(Module* song, int32_t ms, const QuitState& quit) {
   MainLoopState loop = initialMainLoopState(song);
   // Grid frames before ms, then ms itself (once, if it is on the grid).
   for (int64_t n = 0;; ++n) {
-    const int64_t frameMs = n * 1000 / studioFrameRate;
+    const int64_t frameMs = gridFrameMs(n, replayFrameRate);
     const bool last = frameMs >= ms;
     const int32_t now = last ? ms : static_cast<int32_t>(frameMs);
-    // The quit request comes through the event pump, before the player is polled.
-    if (quit.requested && now >= quit.requestMs && !quitRequested) {
-      quitRequested = true;
-      quitRequestMs = quit.requestMs;
-    }
+    replayQuitRequest(quit.requested, quit.requestMs, now);
     if (loop.musicStarted && !loop.playerReleased && replayed.playing) {
       replayed.position = std::max(replayed.position, songFrameAt(now));
     }

@@ -4,6 +4,7 @@
 
 #include "platform/key_events.h"
 #include "scenes/demo_state.h"
+#include "tools/capture/frame_grid.h"
 
 const NamedMoment namedMoments[namedMomentCount] = {
     {'1', "boot screen typing", 7200, false},
@@ -22,9 +23,8 @@ int64_t songFrameAt(int32_t ms) {
 }
 
 namespace {
-int32_t gridMs(int64_t n) { return static_cast<int32_t>(n * 1000 / studioFrameRate); }
-// Index of the first grid frame at or after ms.
-int64_t gridIndexAtOrAfter(int32_t ms) { return (static_cast<int64_t>(ms) * studioFrameRate + 999) / 1000; }
+int32_t gridMs(int64_t n) { return gridFrameMs(n, replayFrameRate); }
+int64_t gridIndexAtOrAfter(int32_t ms) { return firstGridFrameAtOrAfter(ms, replayFrameRate); }
 }  // namespace
 
 int32_t nextGridMs(int32_t ms) {
@@ -51,8 +51,8 @@ QuitState quitAfterSeek(const QuitState& q, int32_t ms) {
 }
 
 int32_t clampSeekMs(const QuitState& q, int32_t ms) {
-  int32_t limit = showEndMs;
-  if (q.requested) limit = std::min<int64_t>(limit, static_cast<int64_t>(q.requestMs) + exitScreenLengthMs);
+  int32_t limit = maxShowMs;
+  if (q.requested) limit = std::min<int64_t>(limit, static_cast<int64_t>(q.requestMs) + exitScreenMs);
   return std::clamp(ms, 0, limit);
 }
 
@@ -60,7 +60,7 @@ KeyDecision decideKey(const Transport& t, const SongFacts& song, int key, bool s
   KeyDecision d{StudioAction::none, t.showMs, t.quit, t.loop};
   auto seekTo = [&](int64_t ms) {
     d.action = StudioAction::seek;
-    const int32_t wanted = static_cast<int32_t>(std::clamp<int64_t>(ms, 0, showEndMs));
+    const int32_t wanted = static_cast<int32_t>(std::clamp<int64_t>(ms, 0, maxShowMs));
     d.quit = quitAfterSeek(t.quit, wanted);
     d.targetMs = clampSeekMs(d.quit, wanted);
   };
@@ -127,8 +127,8 @@ ClockStep stepClock(const Transport& t, int32_t nextMs) {
   // From the out point itself too: play pressed where O was set goes round the span.
   if (loopActive(t.loop) && t.showMs <= t.loop.outMs && nextMs >= t.loop.outMs) return {t.loop.inMs, true, false};
   if (t.quit.requested && !t.quit.byEscape) {
-    const int64_t end = static_cast<int64_t>(t.quit.requestMs) + exitScreenLengthMs;
+    const int64_t end = static_cast<int64_t>(t.quit.requestMs) + exitScreenMs;
     if (nextMs >= end) return {static_cast<int32_t>(end), false, true};
   }
-  return {std::min(nextMs, showEndMs), false, false};
+  return {std::min(nextMs, maxShowMs), false, false};
 }

@@ -3,18 +3,15 @@
 // quit, and what each key asks of them. Pure arithmetic and decisions, no GL and no player.
 #include <cstdint>
 
-// Show times stay below 2^24 ms, where the show's float arithmetic is exact.
-constexpr int32_t showEndMs = 16777215;
-// The rate of the replayed main loop, as demo-capture's default: one frame step while paused is
-// one step on its grid, so the frame shown is one demo-capture renders.
-constexpr int32_t studioFrameRate = 60;
-constexpr int32_t exitScreenLengthMs = 3000;
+// Show times stay within maxShowMs; a quit ends the show exitScreenMs after its request.
+#include "scenes/compose_frame.h"
 
 // Stereo frames of the song played before show time ms: the song starts at musicStartMs and
 // plays 44,100 frames a second. Negative before the start.
 int64_t songFrameAt(int32_t ms);
 
-// The grid time after / before ms: frame n of the replayed loop is at n * 1000 / 60 ms.
+// The grid time after / before ms: the frames of the replayed loop at replayFrameRate, so one
+// frame step while paused is one step on demo-capture's grid and the frame shown is one it renders.
 int32_t nextGridMs(int32_t ms);
 int32_t previousGridMs(int32_t ms);
 
@@ -80,7 +77,7 @@ KeyDecision decideKey(const Transport& t, const SongFacts& song, int key, bool s
 // The quit that holds after a seek to ms from a state with quit q: kept while ms is at or after
 // the request, dropped before it (the show is then not yet quitting).
 QuitState quitAfterSeek(const QuitState& q, int32_t ms);
-// The time a seek to ms really shows: within 0..showEndMs and, with a quit, at most its end.
+// The time a seek to ms really shows: within 0..maxShowMs and, with a quit, at most its end.
 int32_t clampSeekMs(const QuitState& q, int32_t ms);
 
 // Where a running show goes next when the clock says nextMs: the loop's in point once the clock
