@@ -4,8 +4,7 @@
 #include <cstdint>
 
 #include "player/module.h"
-
-constexpr int32_t mixRate = 44100;
+#include "player/offline_output.h"  // mixRate
 constexpr int32_t rampLength = mixRate * 128 / 44100;  // frames over which a volume change is spread
 constexpr int voiceCount = 64;
 

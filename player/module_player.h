@@ -12,16 +12,7 @@
 #include "player/file_access.h"
 #include "player/mixer.h"
 #include "player/module.h"
-
-// Where the song stood after the last tick that started within a block.
-struct PositionRecord {
-  uint8_t order;
-  uint8_t row;
-  int32_t timeMs;
-};
-
-// Blocks in the output ring: about two seconds of 884-frame blocks.
-constexpr int32_t outputBlockCount = 100;
+#include "player/offline_output.h"  // PositionRecord, outputBlockCount
 
 struct ModulePlayer {
   ModuleFileCallbacks fileCallbacks;

@@ -493,6 +493,10 @@ int getChannel0Instrument(Module* song) {
   // Order and row come from one record: two separate reads could straddle a block change.
   PositionRecord record{0, 0, 0};
   readHeardRecord(song, &record);
+  return channel0InstrumentAt(song, record);
+}
+
+int channel0InstrumentAt(const Module* song, PositionRecord record) {
   int pattern = song->orderTable[record.order];
   // The song need not be the one playing, so the cell is looked up only where it exists.
   if (pattern >= song->patternCount || song->channelCount < 1) return 0;

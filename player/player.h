@@ -18,8 +18,6 @@ bool playModuleFrom(Module* song, uint32_t frame);
 // The song frame being heard now: the start frame plus what the device has played; 0 when nothing
 // plays. A pause is this frame, a stop, and later playModuleFrom at the same frame.
 uint32_t getModuleFrame(Module* song);
-// The stereo frame at songMs milliseconds into the song: floor(songMs x 44.1), 0 before the start.
-uint32_t songFrameAtMs(int32_t songMs);
 // Stops output and releases the device and the player's buffers; always true.
 bool stopModule();
 // Stops output and frees the song with everything it owns; false for a null song.

@@ -25,7 +25,7 @@
 #include "bench/player/bench_songs.h"
 #include "player/file_access.h"
 #include "player/mixer.h"
-#include "player/output.h"
+#include "player/offline_output.h"
 #include "player/player.h"
 
 namespace {

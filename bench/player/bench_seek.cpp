@@ -18,7 +18,7 @@
 #include "bench/player/bench_songs.h"
 #include "player/audio_device_memory.h"
 #include "player/file_access.h"
-#include "player/output.h"
+#include "player/offline_output.h"
 #include "player/player.h"
 #include "tools/xmrender/render_length.h"
 

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "tools/capture/frame_grid.h"
 #include "tools/capture/video_capture.h"
 
 namespace {
@@ -53,7 +54,7 @@ Run timedRun(const VideoRequest& request) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-  const int fps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 60;
+  const int fps = argc > 2 ? std::max(1, std::atoi(argv[2])) : replayFrameRate;
   const std::string out = argc > 3 ? argv[3]
                                    : (std::filesystem::temp_directory_path() /
                                       ("bench-video-" + std::to_string(getpid()) + ".mp4")).string();

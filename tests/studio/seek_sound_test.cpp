@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "player/audio_device_memory.h"
-#include "player/output.h"
+#include "player/offline_output.h"
 #include "player/player.h"
 #include "scenes/demo_state.h"
 #include "tools/studio/show_control.h"

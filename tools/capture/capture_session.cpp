@@ -14,7 +14,7 @@
 #include "gfx/graphics_startup.h"
 #include "platform/platform.h"
 #include "player/audio_device_memory.h"
-#include "player/output.h"
+#include "player/offline_output.h"
 #include "player/player.h"
 #include "scenes/compose_frame.h"
 #include "tools/capture/frame_grid.h"
@@ -126,7 +126,7 @@ void replayIteration(ShowReplay& replay, int32_t ms) {
   // The live loop starts the song in the iteration after its first frame at 13,700 ms or later,
   // somewhere between that frame's clock sample and the next one. The replay's device counts from
   // 13,700 ms itself, so the frame the kick rule sees and the sound heard with it share one clock.
-  hearShowReplayUntil(replay, (static_cast<int64_t>(ms) - musicStartMs) * showSampleRate / 1000);
+  hearShowReplayUntil(replay, songFrameAtMs(ms - musicStartMs));
   updateMusicAndKicks(replay.loop);
   elapsedMs = ms;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "player/offline_output.h"
 #include "scenes/demo_state.h"
 
 constexpr int captureWidth = 640;
@@ -45,7 +46,7 @@ struct ShowReplay {
 };
 
 // Audio frames per second of the song and the device.
-constexpr int64_t showSampleRate = 44100;
+constexpr int64_t showSampleRate = mixRate;
 
 // Resets the shared demo state and loads the song (unless the kicks are manual).
 void startShowReplay(ShowReplay& replay, const ShowSettings& settings);

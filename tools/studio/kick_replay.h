@@ -1,7 +1,8 @@
 #pragma once
 // The kick and quit state of the replayed main loop (demo-capture's, at 60 frames a second) at a
-// show time, found from the song's rows alone: the engine is ticked without mixing to know which
-// row each output block reports, and the program's own kick rule runs over those reports.
+// show time, found from the song's rows alone: the song is moved on block by block without mixing
+// to know which row and channel-0 instrument each output block reports, and the program's own kick
+// rule runs over those reports.
 #include <cstdint>
 
 #include "app/main_loop.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/key_events.h"
+#include "player/offline_output.h"
 #include "scenes/demo_state.h"
 #include "tools/capture/frame_grid.h"
 
@@ -17,9 +18,10 @@ const NamedMoment namedMoments[namedMomentCount] = {
 
 int64_t songFrameAt(int32_t ms) {
   const int64_t sinceStart = static_cast<int64_t>(ms) - musicStartMs;
-  // Floor, also before the start, so every millisecond maps to the frame heard in it.
-  const int64_t product = sinceStart * 44100;
-  return product >= 0 ? product / 1000 : -((-product + 999) / 1000);
+  if (sinceStart >= 0) return songFrameAtMs(static_cast<int32_t>(sinceStart));
+  // Before the song the frames count back at the same rate, floored as the player floors, so every
+  // millisecond maps to the frame heard in it.
+  return -((-sinceStart * mixRate + 999) / 1000);
 }
 
 namespace {

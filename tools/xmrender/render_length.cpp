@@ -2,7 +2,7 @@
 
 #include "player/engine.h"
 #include "player/module.h"
-#include "player/output.h"
+#include "player/offline_output.h"
 #include "player/player.h"
 
 uint64_t onePassFrames(Module* song, uint64_t capFrames) {

@@ -10,7 +10,7 @@
 
 #include "player/audio_device_memory.h"
 #include "player/file_access.h"
-#include "player/output.h"
+#include "player/offline_output.h"
 #include "player/player.h"
 #include "player/wav_writer.h"
 #include "tools/xmrender/render_length.h"
