@@ -30,7 +30,8 @@ struct Arguments {
   const char* video = nullptr;
 };
 
-void usage() {
+// Says how to call the tool; returns the exit status of a usage error.
+int usage() {
   std::fprintf(stderr,
                "usage: demo-capture --at MS --out FRAME.png [--fps N] [--kick MS --neon N] [--quit MS]\n"
                "       demo-capture --from MS --to MS --fps N --out DIR [--kick MS --neon N] [--quit MS]\n"
@@ -38,6 +39,7 @@ void usage() {
                "                    [--quit MS]\n"
                "  --video renders the whole show with its sound unless --from/--to/--quit cut it;\n"
                "  .mp4 is H.264 with AAC, .mkv is lossless (FFV1 with FLAC), .webp a silent animation.\n");
+  return 2;
 }
 
 bool refuse(const char* message) {
@@ -92,10 +94,7 @@ int captureVideoFile(const Arguments& args) {
 
 int main(int argc, char** argv) {
   Arguments args;
-  if (!parseArguments(argc, argv, &args)) {
-    usage();
-    return 2;
-  }
+  if (!parseArguments(argc, argv, &args)) return usage();
   if (args.video) return captureVideoFile(args);
   const bool range = args.fromGiven;
   if (range && !makeOutputDirectory(args.out)) {

@@ -64,7 +64,8 @@ struct CompareRun {
   int64_t reported = 0;  // differing frames described
 };
 
-void usage() {
+// Says how to call the tool; returns the exit status of a usage error.
+int usage() {
   std::fprintf(stderr,
                "usage: show-compare [--every N] [--from MS] [--to MS] [--quits MS,MS,...|none] [--report N]\n"
                "                    [--diff-dir DIR]\n"
@@ -72,6 +73,7 @@ void usage() {
                "  each quit (by default at 6500, 21500 and 48200 ms); --from and --to cut the show's span.\n"
                "  The first --report differing frames (5) are described, and with --diff-dir written there\n"
                "  as PNG files, the demo's and the reference's.\n");
+  return 2;
 }
 
 bool parseQuits(const char* text, std::vector<int32_t>* quits) {
@@ -233,10 +235,7 @@ bool compareSpan(const Arguments& a, const CompareSpan& span, CompareRun& run, T
 
 int main(int argc, char** argv) {
   Arguments args;
-  if (!parseArguments(argc, argv, &args)) {
-    usage();
-    return 2;
-  }
+  if (!parseArguments(argc, argv, &args)) return usage();
   std::vector<CompareSpan> spans;
   if (!planSpans(args, &spans)) return 2;
   if (args.diffDir && !makeOutputDirectory(args.diffDir)) {
