@@ -9,6 +9,7 @@
 namespace {
 constexpr double framesPerTick = 874.0;  // 44,100 Hz at BPM 126, as the engine truncates it
 constexpr double absoluteGate = -70.0;
+constexpr double pi = 3.14159265358979323846;
 
 struct Biquad {
   double b0, b1, b2, a1, a2;
@@ -25,7 +26,7 @@ struct Biquad {
 // of +4 dB near 1.7 kHz modelling the head, then the high-pass near 38 Hz).
 Biquad shelfStage(double rate) {
   const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
-  double k = std::tan(M_PI * f0 / rate);
+  double k = std::tan(pi * f0 / rate);
   double vh = std::pow(10.0, gainDb / 20.0);
   double vb = std::pow(vh, 0.4996667741545416);
   double a0 = 1.0 + k / q + k * k;
@@ -35,7 +36,7 @@ Biquad shelfStage(double rate) {
 
 Biquad highPassStage(double rate) {
   const double f0 = 38.13547087602444, q = 0.5003270373238773;
-  double k = std::tan(M_PI * f0 / rate);
+  double k = std::tan(pi * f0 / rate);
   double a0 = 1.0 + k / q + k * k;
   return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
@@ -43,7 +44,7 @@ Biquad highPassStage(double rate) {
 // A second-order Butterworth low-pass (bilinear, prewarped); two in a row make the fourth order
 // that the low band is measured through.
 Biquad lowPass(double f0, double rate) {
-  double k = std::tan(M_PI * f0 / rate);
+  double k = std::tan(pi * f0 / rate);
   double q = std::sqrt(0.5);
   double a0 = 1.0 + k / q + k * k;
   double b0 = k * k / a0;
