@@ -3,6 +3,7 @@
 // channel-0 kicks, the loudest and the quietest 30 s; with --curve, the 3 s loudness over time
 // drawn as a picture WIDTH wide whose time axis runs PLOT_WIDTH pixels from LEFT (to stand under
 // a spectrogram).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
