@@ -103,6 +103,43 @@ TEST(SongCompiler, ReadsCellTokens) {
   EXPECT_THROW(parseCellToken("B-7", instrument, 1), std::runtime_error) << "transposed past the top";
 }
 
+// NAME:L is a fader on one use of a phrase: the volumes it sets and its instrument's own volume on
+// notes that set none, times L / 64 rounded; other cells and other uses keep theirs. A note whose
+// volume column holds another command, or that sets its volume again with Cxx, cannot be scaled.
+TEST(SongCompiler, APhraseLevelScalesItsVolumes) {
+  std::filesystem::path dir = freshDir("songc-level");
+  auto write = [&](const std::string& use) {
+    std::ofstream song(dir / "song.txt");
+    song << "channels a b c d e f g h\n"
+            "instrument tone\n  wave osc shape=sine\n  volume 40\n"
+            "instrument other\n  wave osc shape=sine\n  volume 64\n"
+            "phrase p @tone\n  C-4 D-4/v33 ./v64 E-4/@other ^ F-4/@-\n"
+            "phrase q @tone\n  C-4/pB\n"
+            "phrase r @tone\n  C-4/C28\n"
+            "pattern one\n  a " << use << "\n  b p\n"
+            "order one\n";
+  };
+  write("p:32");
+  Score score = parseScore(dir.string());
+  ASSERT_EQ(score.patterns.size(), 1u);
+  const std::vector<Cell>& faded = score.patterns[0].channels[0];
+  const std::vector<Cell>& plain = score.patterns[0].channels[1];
+  const int expected[] = {0x10 + 20, 0x10 + 17, 0x10 + 32, 0x10 + 32, 0, 0};  // 40, 33, 64, 64 halved
+  const int unscaled[] = {0, 0x10 + 33, 0x10 + 64, 0, 0, 0};
+  for (int row = 0; row < 6; ++row) {
+    EXPECT_EQ(faded[row].volume, expected[row]) << "row " << row;
+    EXPECT_EQ(plain[row].volume, unscaled[row]) << "row " << row;
+  }
+  EXPECT_EQ(faded[5].note, plain[5].note);
+  for (const char* refused : {"p:65", "q:32", "r:32"}) {
+    write(refused);
+    EXPECT_THROW(parseScore(dir.string()), std::runtime_error) << refused;
+  }
+  write("p:0*2");
+  EXPECT_EQ(parseScore(dir.string()).patterns[0].channels[0][6].volume, 0x10);
+  std::filesystem::remove_all(dir);
+}
+
 // The synthesizer avoids the C library's transcendental functions so the bytes are the same
 // everywhere; its own must still be accurate.
 TEST(SongCompiler, OwnMathAgreesWithTheLibrary) {

@@ -35,8 +35,8 @@ TEST(SongFile, HeaderHasTheValuesThePlayerExpects) {
   EXPECT_EQ(s.bytes[37], 0x1A);
   EXPECT_EQ(s.headerSize, 276u);
   EXPECT_EQ(s.channels, 8);
-  EXPECT_EQ(s.patternCount, 25);
-  EXPECT_EQ(s.instrumentCount, 28);
+  EXPECT_EQ(s.patternCount, 27);
+  EXPECT_EQ(s.instrumentCount, 29);
   EXPECT_EQ(s.flags, 0);  // Amiga frequency table
   EXPECT_EQ(s.speed, 16);
   EXPECT_EQ(s.bpm, 126);
@@ -48,7 +48,7 @@ TEST(SongFile, HeaderHasTheValuesThePlayerExpects) {
     EXPECT_LT(s.order[i], s.patternCount);
     used.insert(s.order[i]);
   }
-  EXPECT_EQ(used.size(), 25u) << "every pattern is played";
+  EXPECT_EQ(used.size(), 27u) << "every pattern is played";
   for (const SongPattern& p : s.patterns) {
     EXPECT_EQ(p.headerLength, 9u);
     EXPECT_EQ(p.rows, 64);
@@ -58,7 +58,7 @@ TEST(SongFile, HeaderHasTheValuesThePlayerExpects) {
 
 TEST(SongFile, EveryInstrumentHasOneLooping8BitSampleInsideItsData) {
   const SongFile& s = song();
-  ASSERT_EQ(s.instruments.size(), 28u);
+  ASSERT_EQ(s.instruments.size(), 29u);
   for (size_t i = 0; i < s.instruments.size(); ++i) {
     SCOPED_TRACE("instrument " + std::to_string(i + 1));
     const SongInstrument& inst = s.instruments[i];
@@ -101,7 +101,7 @@ TEST(SongFile, SampleOffsetAndSetVolumeChangeNothing) {
       }
       if (cell.effect == 12) {
         ++volumes;
-        ASSERT_TRUE(cell.note >= 1 && cell.note <= 96 && cell.instrument >= 1 && cell.instrument <= 28);
+        ASSERT_TRUE(cell.note >= 1 && cell.note <= 96 && cell.instrument >= 1 && cell.instrument <= 29);
         EXPECT_FALSE(cell.volume >= 0x10 && cell.volume <= 0x50) << "the volume column would set it first";
         EXPECT_EQ(cell.parameter, s.instruments[cell.instrument - 1].samples[0].volume);
       }

@@ -5,58 +5,34 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
-namespace {
-// The 16-bit frames of a canonical WAV file written by xmrender.
-std::vector<int16_t> readWavSamples(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> samples;
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (uint32_t(bytes[at + 7]) << 24);
-    if (std::memcmp(&bytes[at], "data", 4) == 0) {
-      size_t end = std::min(bytes.size(), at + 8 + size_t(size));
-      for (size_t i = at + 8; i + 1 < end; i += 2) samples.push_back(int16_t(bytes[i] | (bytes[i + 1] << 8)));
-      break;
-    }
-    at += 8 + size + (size & 1);
-  }
-  return samples;
-}
-}  // namespace
+#include "tools/song-review/song_arc.h"
 
-TEST(SongRender, PeaksBelowMinusOneDecibelWithoutClippingAtAListeningLevel) {
+// The listening level is the song's loudness, checked with its arc (song_arc_test.cpp): an RMS
+// figure would count the bass as much as what the ear hears.
+TEST(SongRender, PeaksBelowMinusOneDecibelWithoutClipping) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("song-render-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::path wav = dir / "song.wav";
   std::string command = std::string("\"") + XMRENDER + "\" \"" + SONG_FILE + "\" \"" + wav.string() + "\" > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  std::vector<int16_t> samples = readWavSamples(wav);
+  std::vector<int16_t> samples = readWavFrames(wav);
   std::filesystem::remove_all(dir);
   ASSERT_GT(samples.size(), size_t(2 * 44100 * 240)) << "a whole pass, four minutes or more";
   int clipped = 0;
   int peak = 0;
-  double sumSquares = 0.0;
   for (int16_t v : samples) {
     if (v == 32767 || v == -32768) ++clipped;
     peak = std::max(peak, std::abs(int(v)));
-    sumSquares += double(v) * double(v);
   }
   double peakDb = 20.0 * std::log10(peak / 32768.0);
-  double rmsDb = 20.0 * std::log10(std::sqrt(sumSquares / double(samples.size())) / 32768.0);
   EXPECT_EQ(clipped, 0);
   EXPECT_LE(peakDb, -1.0);
-  EXPECT_GE(rmsDb, -16.0);
-  EXPECT_LE(rmsDb, -12.0);
 }
 
 TEST(SongRender, ReferenceLoaderReadsTheSameShape) {
@@ -67,7 +43,7 @@ TEST(SongRender, ReferenceLoaderReadsTheSameShape) {
   xmp_get_module_info(context, &info);
   EXPECT_EQ(info.mod->len, 37);
   EXPECT_EQ(info.mod->chn, 8);
-  EXPECT_EQ(info.mod->ins, 28);
+  EXPECT_EQ(info.mod->ins, 29);
   EXPECT_EQ(info.mod->spd, 16);
   EXPECT_EQ(info.mod->bpm, 126);
   // It plays as well: the first ten seconds (opening and drop) are not silent.

@@ -200,7 +200,24 @@ void parseInstrumentLine(InstrumentDef& inst, const Line& line) {
   }
 }
 
-// Expands "name+3*2" or "_16" into rows appended to `rows`.
+int scaled(int volume, int level) { return (volume * level + 32) / 64; }
+
+void scaleVolume(const Score& score, const Line& line, const std::string& ref, const std::string& instrumentName,
+                 int level, Cell& cell) {
+  if (cell.volume >= 0x10 && cell.volume <= 0x50) {
+    cell.volume = uint8_t(0x10 + scaled(cell.volume - 0x10, level));
+    return;
+  }
+  bool struck = cell.note >= 1 && cell.note <= 96 && !instrumentName.empty();
+  if (!struck) return;
+  // A struck note's volume lives in its volume column; Cxx would set it again behind the fader.
+  if (cell.volume != 0 || cell.effect == 12)
+    fail(line.place, "a level cannot scale a note whose volume column or effect is taken: " + ref);
+  for (const InstrumentDef& inst : score.instruments)
+    if (inst.name == instrumentName) cell.volume = uint8_t(0x10 + scaled(inst.volume, level));
+}
+
+// Expands "name+3:40*2" or "_16" into rows appended to `rows`.
 void appendPhraseRef(const Score& score, const Line& line, const std::string& ref, std::vector<Cell>& rows,
                      std::vector<std::string>& names) {
   std::string body = ref;
@@ -218,6 +235,15 @@ void appendPhraseRef(const Score& score, const Line& line, const std::string& re
       names.emplace_back();
     }
     return;
+  }
+  // ":LEVEL" is a fader: every volume the phrase sets, and the instrument's own volume on its
+  // notes that set none, times LEVEL / 64.
+  int level = -1;
+  size_t colon = body.find(':');
+  if (colon != std::string::npos) {
+    level = toInt(line.place, body.substr(colon + 1));
+    if (level < 0 || level > 64) fail(line.place, "level must be 0..64: " + ref);
+    body = body.substr(0, colon);
   }
   int transpose = 0;
   size_t sign = body.find_first_of("+-");
@@ -237,6 +263,7 @@ void appendPhraseRef(const Score& score, const Line& line, const std::string& re
         if (note < 1 || note > 96) fail(line.place, "transposition leaves the note range in " + ref);
         cell.note = uint8_t(note);
       }
+      if (level >= 0) scaleVolume(score, line, ref, phrase.instrumentNames[i], level, cell);
       rows.push_back(cell);
       names.push_back(phrase.instrumentNames[i]);
     }
