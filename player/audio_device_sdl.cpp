@@ -1,4 +1,4 @@
-// The Linux audio device: SDL2 audio pulling from the player's looping ring.
+// SDL2 audio pulling from the player's looping ring: the Linux device where no sound server answers.
 #include <SDL.h>
 
 #include <atomic>
@@ -100,4 +100,4 @@ uint32_t heardPositionBytes(uint64_t bytesHanded, uint32_t bytesHeld) {
   return bytesHanded > bytesHeld ? static_cast<uint32_t>(bytesHanded - bytesHeld) : 0;
 }
 
-const AudioDevice platformAudioDevice = {sdlOpen, sdlStart, sdlPositionBytes, sdlReset, sdlClose};
+const AudioDevice sdlAudioDevice = {sdlOpen, sdlStart, sdlPositionBytes, sdlReset, sdlClose};

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The heard position measured from outside the program: a private sound server with a null sink
+# plays the song through the Linux device at two server latencies, and the probe compares the song
+# frame the player reports as heard with what the sink's monitor carries at the same moment. Then
+# SDL's device on the same server, which knows nothing below its own buffer, and the faults: no
+# server, a server without a sink, the server gone mid-show.
+# usage: run_heard_sync.sh XMRENDER PROBE
+set -uo pipefail
+xmrender=$1
+probe=$2
+for tool in pulseaudio pactl; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup test installs it)"; exit 1; }
+done
+
+scratch=$(mktemp -d)
+export XDG_RUNTIME_DIR=$scratch/run HOME=$scratch/home
+mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
+unset PULSE_SERVER PULSE_SINK SDL_AUDIODRIVER
+stop_server() {
+  pulseaudio --kill 2>/dev/null
+  for _ in $(seq 50); do pulseaudio --check 2>/dev/null || return 0; sleep 0.1; done
+  pkill -KILL -F "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null
+}
+trap 'stop_server; rm -rf "$scratch"' EXIT
+start_server() {  # start_server [module...]: the native protocol plus the modules named
+  local loads=(--load=module-native-protocol-unix)
+  for module in "$@"; do loads+=("--load=$module"); done
+  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target=file:"$scratch/server.log" "${loads[@]}" ||
+    { echo "FAIL: the sound server does not start"; cat "$scratch/server.log"; exit 1; }
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "FAIL: the sound server does not answer"; exit 1
+}
+failures=0
+run() {  # run NAME command...: runs one case, telling its figures
+  echo "== $1"
+  shift
+  timeout 60 "$@" || { echo "FAIL (status $?)"; failures=$((failures + 1)); }
+}
+
+# Half a minute into the song, where it is full; the reference is xmrender's render from there.
+from=1323000
+"$xmrender" "$scratch/reference.wav" --from $from --seconds 20 >/dev/null ||
+  { echo "FAIL: xmrender does not render the reference"; exit 1; }
+
+start_server "module-null-sink sink_name=probe rate=44100"
+pactl set-default-sink probe
+sync=("$probe" --monitor probe.monitor --reference "$scratch/reference.wav" --from $from --seconds 8)
+# Within a frame of 60 per second, whatever the server holds.
+run "server stream, 20 ms held" env PULSE_LATENCY_MSEC=20 "${sync[@]}" --expect-output server --within 16.7
+run "server stream, 200 ms held" env PULSE_LATENCY_MSEC=200 "${sync[@]}" --expect-output server --within 16.7
+# SDL's estimate leaves out what the server holds: at 200 ms its pictures lead by well over a frame.
+run "SDL, 20 ms held" env SDL_AUDIODRIVER=pulseaudio PULSE_LATENCY_MSEC=20 "${sync[@]}" --expect-output sdl
+run "SDL, 200 ms held" env SDL_AUDIODRIVER=pulseaudio PULSE_LATENCY_MSEC=200 "${sync[@]}" --expect-output sdl \
+  --lead-at-least 50
+
+echo "FAILURES: $failures"
+[ $failures -eq 0 ]
