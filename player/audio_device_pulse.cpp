@@ -130,8 +130,12 @@ bool connectStream() {
   attr.prebuf = static_cast<uint32_t>(-1);
   attr.minreq = static_cast<uint32_t>(-1);
   attr.fragsize = static_cast<uint32_t>(-1);
+  // The library's own monotonic clamp is left out: its interpolation can run on while the server
+  // has not yet taken the first bytes, and the clamp would then hold that overshoot for as long.
+  // heardFromServer keeps the position from going back, and within what was handed on.
   auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
-                                              PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+                                              PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY |
+                                              PA_STREAM_NOT_MONOTONIC);
   if (pa_stream_connect_playback(pulse.stream, nullptr, &attr, flags, nullptr, nullptr) < 0) return false;
   bool accepted = waitUntil([] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(pulse.stream)) ||
                                         pa_stream_get_state(pulse.stream) == PA_STREAM_READY; });
@@ -168,10 +172,16 @@ void pulseStart(const void* ring, uint32_t bytes) {
   pulse.ringBytes = bytes;
   pulse.readOffset = 0;
   pulse.bytesHanded.store(0, std::memory_order_release);
-  // The server asked for its first bytes while no ring was there.
+  // The server asked for its first bytes while no ring was there. It starts playing once it holds
+  // its whole target, which may be more than it asked for: short of that it would wait while its
+  // clock ran on.
   size_t writable = pa_stream_writable_size(pulse.stream);
-  if (writable != static_cast<size_t>(-1)) writeFromRing(pulse.stream, writable, nullptr);
+  if (writable == static_cast<size_t>(-1)) writable = 0;
+  if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(pulse.stream)) {
+    if (writable < attr->tlength) writable = attr->tlength;
+  }
   dropOperation(pa_stream_cork(pulse.stream, 0, nullptr, nullptr));
+  writeFromRing(pulse.stream, writable, nullptr);
   pa_threaded_mainloop_unlock(pulse.mainloop);
 }
 

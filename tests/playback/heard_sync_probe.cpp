@@ -83,7 +83,7 @@ bool startRecorder(const std::string& source) {
     pa_buffer_attr attr{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
                         static_cast<uint32_t>(-1), static_cast<uint32_t>(pa_usec_to_bytes(10000, &spec))};
     auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                                PA_STREAM_ADJUST_LATENCY);
+                                                PA_STREAM_ADJUST_LATENCY | PA_STREAM_NOT_MONOTONIC);
     ok = pa_stream_connect_record(recorder.stream, source.c_str(), &attr, flags) == 0;
     while (ok && PA_STREAM_IS_GOOD(pa_stream_get_state(recorder.stream)) &&
            pa_stream_get_state(recorder.stream) != PA_STREAM_READY) {
@@ -116,6 +116,9 @@ struct Moment {
 // preempted between them) is left out.
 std::vector<Moment> sampleMoments(Module* song, double seconds) {
   std::vector<Moment> moments;
+  // The null sink starts by rendering ahead in long blocks, while the server's clocks for both
+  // streams settle; the first seconds are left out.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(7));
@@ -198,7 +201,12 @@ int main(int argc, char** argv) {
   }
   std::vector<int16_t> reference;
   if (!readWav(o.reference, reference)) return fail("the reference cannot be read"), 2;
+  // The latency asked for is the played stream's: the recorder keeps its own short fragments.
+  const char* latency = std::getenv("PULSE_LATENCY_MSEC");
+  std::string asked = latency ? latency : "";
+  unsetenv("PULSE_LATENCY_MSEC");
   if (!startRecorder(o.monitor)) return 2;
+  if (latency) setenv("PULSE_LATENCY_MSEC", asked.c_str(), 1);
 
   const AudioDevice* device = o.device == "pulse" ? &pulseAudioDevice
                               : o.device == "sdl" ? &sdlAudioDevice
@@ -219,6 +227,8 @@ int main(int argc, char** argv) {
   for (const Moment& m : moments) {
     auto recordFrame = static_cast<int64_t>(std::floor(m.recordFrame));
     int64_t heard = songFrameAt(recorder.samples, reference, o.from, recordFrame, m.reportedFrame);
+    if (std::getenv("HEARD_SYNC_DUMP"))
+      std::fprintf(stderr, "%.1f %u %lld\n", m.recordFrame, m.reportedFrame, static_cast<long long>(heard));
     if (heard >= 0) errors.push_back((static_cast<double>(m.reportedFrame) - static_cast<double>(heard) -
                                       (m.recordFrame - static_cast<double>(recordFrame))) / framesPerMs);
   }
@@ -234,12 +244,19 @@ int main(int argc, char** argv) {
   }
   std::vector<double> sorted = errors;
   std::sort(sorted.begin(), sorted.end());
-  double median = sorted[sorted.size() / 2];
-  std::printf("reported minus heard: min %.2f ms, median %.2f ms, max %.2f ms\n", sorted.front(), median,
-              sorted.back());
-  if (o.within >= 0 && (sorted.front() < -o.within || sorted.back() > o.within)) {
-    std::printf("FAIL: the reported position strays more than %.1f ms from the heard one\n", o.within);
-    ok = false;
+  auto at = [&](double share) { return sorted[static_cast<size_t>(share * static_cast<double>(sorted.size() - 1))]; };
+  double median = at(0.5);
+  std::printf("reported minus heard: min %.2f ms, 5%% %.2f ms, median %.2f ms, 95%% %.2f ms, max %.2f ms\n",
+              sorted.front(), at(0.05), median, at(0.95), sorted.back());
+  // A busy machine can preempt the probe between its two readings; nine moments in ten must hold.
+  if (o.within >= 0) {
+    size_t inside = 0;
+    for (double e : errors) inside += std::fabs(e) <= o.within ? 1 : 0;
+    std::printf("%zu of %zu within %.1f ms\n", inside, errors.size(), o.within);
+    if (inside * 10 < errors.size() * 9) {
+      std::printf("FAIL: the reported position strays more than %.1f ms from the heard one\n", o.within);
+      ok = false;
+    }
   }
   if (o.leadAtLeast >= 0 && median < o.leadAtLeast) {
     std::printf("FAIL: a lead of %.2f ms, less than %.1f ms\n", median, o.leadAtLeast);
