@@ -20,10 +20,12 @@ bool sdlDriverNamed() {
 
 bool linuxOpen() {
   const AudioDevice* device = nullptr;
-  if (!sdlDriverNamed() && pulseAudioDevice.open()) {
+  bool tryServer = !sdlDriverNamed();
+  if (tryServer && pulseAudioDevice.open()) {
     device = &pulseAudioDevice;
-  } else if (sdlAudioDevice.open()) {
-    device = &sdlAudioDevice;
+  } else {
+    avoidSdlServerDrivers(tryServer && pulseServerAnswered());
+    if (sdlAudioDevice.open()) device = &sdlAudioDevice;
   }
   chosenDevice.store(device, std::memory_order_release);
   return device != nullptr;

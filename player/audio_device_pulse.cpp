@@ -17,6 +17,10 @@ constexpr uint32_t rate = 44100;
 // What the stream asks the server to hold: about two SDL buffers, short enough for the pictures
 // and long enough for a busy machine. PULSE_LATENCY_MSEC in the environment overrides it.
 constexpr uint64_t targetLatencyUsec = 50000;
+// How often the position asks the server for fresh timing. The library asks by itself only every
+// second and a half once settled, and its interpolation in between runs on the local clock, which
+// drifts from the server's when a busy machine makes the server late.
+constexpr int64_t timingRefreshNs = 20'000'000;
 // How long open waits for the server to answer before the caller falls back.
 constexpr auto answerTimeout = std::chrono::milliseconds(1500);
 
@@ -32,6 +36,8 @@ struct PulseAudioState {
   // The heard position is asked for by the mixing thread and by the main thread.
   std::mutex positionMutex;
   HeardClock heard;
+  bool serverAnswered = false;
+  int64_t timingAskedAtNs = 0;  // with the main loop locked
 };
 
 PulseAudioState pulse;
@@ -118,6 +124,7 @@ bool connectStream() {
   bool answered = waitUntil([] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(pulse.context)) ||
                                         pa_context_get_state(pulse.context) == PA_CONTEXT_READY; });
   if (!answered || pa_context_get_state(pulse.context) != PA_CONTEXT_READY) return false;
+  pulse.serverAnswered = true;
 
   const pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 2};
   pulse.stream = pa_stream_new(pulse.context, "Orvandel Skyline", &spec, nullptr);
@@ -143,6 +150,7 @@ bool connectStream() {
 }
 
 bool pulseOpen() {
+  pulse.serverAnswered = false;
   pulse.mainloop = pa_threaded_mainloop_new();
   if (!pulse.mainloop) return false;
   pulse.context = pa_context_new(pa_threaded_mainloop_get_api(pulse.mainloop), "Orvandel Skyline");
@@ -192,6 +200,11 @@ uint32_t pulsePositionBytes() {
   bool playing = pulse.ring != nullptr;
   bool streamUp = pa_stream_get_state(pulse.stream) == PA_STREAM_READY;
   bool timed = streamUp && pa_stream_get_time(pulse.stream, &usec) == 0;
+  int64_t now = steadyNowNs();
+  if (streamUp && playing && now - pulse.timingAskedAtNs >= timingRefreshNs) {
+    pulse.timingAskedAtNs = now;
+    dropOperation(pa_stream_update_timing_info(pulse.stream, nullptr, nullptr));
+  }
   uint64_t handed = pulse.bytesHanded.load(std::memory_order_acquire);
   pa_threaded_mainloop_unlock(pulse.mainloop);
 
@@ -199,7 +212,7 @@ uint32_t pulsePositionBytes() {
   if (!playing) return 0;
   // Without timing yet (just started) the position holds where it is.
   if (timed && !pulse.heard.serverLost) heardFromServer(pulse.heard, usec, handed);
-  if (!streamUp) heardAfterLoss(pulse.heard, steadyNowNs());
+  if (!streamUp) heardAfterLoss(pulse.heard, now);
   return static_cast<uint32_t>(pulse.heard.bytes);
 }
 
@@ -222,6 +235,8 @@ void pulseReset() {
 
 void pulseClose() { releaseAll(); }
 }  // namespace
+
+bool pulseServerAnswered() { return pulse.serverAnswered; }
 
 uint64_t heardFromServer(HeardClock& clock, uint64_t playbackUsec, uint64_t bytesHanded) {
   uint64_t bytes = playbackUsec * rate / 1000000 * frameBytes;

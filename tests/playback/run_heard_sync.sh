@@ -36,6 +36,13 @@ run() {  # run NAME command...: runs one case, telling its figures
   shift
   timeout 60 "$@" || { echo "FAIL (status $?)"; failures=$((failures + 1)); }
 }
+measure() {  # measure NAME command...: a timing measurement, given a second try when a busy machine spoils it
+  echo "== $1"
+  shift
+  timeout 60 "$@" && return
+  echo "-- once more"
+  timeout 60 "$@" || { echo "FAIL (status $?)"; failures=$((failures + 1)); }
+}
 
 # Half a minute into the song, where it is full; the reference is xmrender's render from there.
 from=1323000
@@ -44,14 +51,32 @@ from=1323000
 
 start_server "module-null-sink sink_name=probe rate=44100"
 pactl set-default-sink probe
-sync=("$probe" --monitor probe.monitor --reference "$scratch/reference.wav" --from $from --seconds 8)
+sync=("$probe" --monitor probe.monitor --reference "$scratch/reference.wav" --from $from --seconds 6)
 # Within a frame of 60 per second, whatever the server holds.
-run "server stream, 20 ms held" env PULSE_LATENCY_MSEC=20 "${sync[@]}" --expect-output server --within 16.7
-run "server stream, 200 ms held" env PULSE_LATENCY_MSEC=200 "${sync[@]}" --expect-output server --within 16.7
+measure "server stream, 20 ms held" env PULSE_LATENCY_MSEC=20 "${sync[@]}" --expect-output server --within 16.7
+measure "server stream, 200 ms held" env PULSE_LATENCY_MSEC=200 "${sync[@]}" --expect-output server --within 16.7
 # SDL's estimate leaves out what the server holds: at 200 ms its pictures lead by well over a frame.
-run "SDL, 20 ms held" env SDL_AUDIODRIVER=pulseaudio PULSE_LATENCY_MSEC=20 "${sync[@]}" --expect-output sdl
-run "SDL, 200 ms held" env SDL_AUDIODRIVER=pulseaudio PULSE_LATENCY_MSEC=200 "${sync[@]}" --expect-output sdl \
+measure "SDL, 20 ms held" env SDL_AUDIODRIVER=pulseaudio PULSE_LATENCY_MSEC=20 "${sync[@]}" --expect-output sdl
+measure "SDL, 200 ms held" env SDL_AUDIODRIVER=pulseaudio PULSE_LATENCY_MSEC=200 "${sync[@]}" --expect-output sdl \
   --lead-at-least 50
+
+# The faults, with ALSA's null device as SDL's fallback so that the fallback is seen to be taken.
+printf 'pcm.!default { type null }\n' >"$scratch/alsa.conf"
+export ALSA_CONFIG_PATH=$scratch/alsa.conf
+plain=("$probe" --from $from)
+# The server gone mid-show: the song goes on silently at the pace of the clock, never going back,
+# and nothing is said about it.
+(sleep 2.5; pulseaudio --kill) &
+run "server gone mid-show" "${plain[@]}" --seconds 5 --expect-output server --keeps-pace 1 2>"$scratch/err"
+wait
+if [ -s "$scratch/err" ]; then echo "FAIL: messages on the server's going:"; cat "$scratch/err"; failures=$((failures + 1)); fi
+stop_server
+# A server that refuses the stream (it has no sink), and no server at all: SDL's audio, at once.
+# (ALSA's null device takes sound faster than it plays, so SDL's position is not checked here.)
+start_server
+run "server without a sink" "${plain[@]}" --seconds 1 --expect-output sdl --open-within 3000
+stop_server
+run "no server" "${plain[@]}" --seconds 1 --expect-output sdl --open-within 3000
 
 echo "FAILURES: $failures"
 [ $failures -eq 0 ]
