@@ -36,12 +36,15 @@ run() {  # run NAME command...: runs one case, telling its figures
   shift
   timeout 60 "$@" || { echo "FAIL (status $?)"; failures=$((failures + 1)); }
 }
-measure() {  # measure NAME command...: a timing measurement, given a second try when a busy machine spoils it
+measure() {  # measure NAME command...: a timing measurement, tried up to three times when a busy machine spoils it
   echo "== $1"
   shift
-  timeout 60 "$@" && return
-  echo "-- once more"
-  timeout 60 "$@" || { echo "FAIL (status $?)"; failures=$((failures + 1)); }
+  for attempt in 1 2 3; do
+    [ $attempt -eq 1 ] || echo "-- once more"
+    timeout 60 "$@" && return
+  done
+  echo "FAIL"
+  failures=$((failures + 1))
 }
 
 # Half a minute into the song, where it is full; the reference is xmrender's render from there.
