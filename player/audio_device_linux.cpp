@@ -24,7 +24,7 @@ bool linuxOpen() {
   if (tryServer && pulseAudioDevice.open()) {
     device = &pulseAudioDevice;
   } else {
-    avoidSdlServerDrivers(tryServer && pulseServerAnswered());
+    avoidSdlServerDrivers(tryServer && pulseServerThere());
     if (sdlAudioDevice.open()) device = &sdlAudioDevice;
   }
   chosenDevice.store(device, std::memory_order_release);

@@ -36,7 +36,7 @@ struct PulseAudioState {
   // The heard position is asked for by the mixing thread and by the main thread.
   std::mutex positionMutex;
   HeardClock heard;
-  bool serverAnswered = false;
+  bool serverThere = false;
   int64_t timingAskedAtNs = 0;  // with the main loop locked
 };
 
@@ -121,10 +121,11 @@ bool connectStream() {
   pa_context_set_state_callback(pulse.context, signalContextState, nullptr);
   // No server is started on the demo's behalf: where none runs, SDL's audio takes over.
   if (pa_context_connect(pulse.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-  bool answered = waitUntil([] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(pulse.context)) ||
+  bool settled = waitUntil([] { return !PA_CONTEXT_IS_GOOD(pa_context_get_state(pulse.context)) ||
                                         pa_context_get_state(pulse.context) == PA_CONTEXT_READY; });
-  if (!answered || pa_context_get_state(pulse.context) != PA_CONTEXT_READY) return false;
-  pulse.serverAnswered = true;
+  // A server that does not answer in time is there all the same, and would hold up SDL too.
+  pulse.serverThere = !settled || pa_context_get_state(pulse.context) == PA_CONTEXT_READY;
+  if (!settled || pa_context_get_state(pulse.context) != PA_CONTEXT_READY) return false;
 
   const pa_sample_spec spec{PA_SAMPLE_S16LE, rate, 2};
   pulse.stream = pa_stream_new(pulse.context, "Orvandel Skyline", &spec, nullptr);
@@ -150,7 +151,7 @@ bool connectStream() {
 }
 
 bool pulseOpen() {
-  pulse.serverAnswered = false;
+  pulse.serverThere = false;
   pulse.mainloop = pa_threaded_mainloop_new();
   if (!pulse.mainloop) return false;
   pulse.context = pa_context_new(pa_threaded_mainloop_get_api(pulse.mainloop), "Orvandel Skyline");
@@ -236,7 +237,7 @@ void pulseReset() {
 void pulseClose() { releaseAll(); }
 }  // namespace
 
-bool pulseServerAnswered() { return pulse.serverAnswered; }
+bool pulseServerThere() { return pulse.serverThere; }
 
 uint64_t heardFromServer(HeardClock& clock, uint64_t playbackUsec, uint64_t bytesHanded) {
   uint64_t bytes = playbackUsec * rate / 1000000 * frameBytes;

@@ -8,8 +8,8 @@
 // Plays the ring through the sound server; open fails quickly when no server answers or the
 // server refuses the stream.
 extern const AudioDevice pulseAudioDevice;
-// Whether a server answered the last open, be the stream accepted or refused.
-bool pulseServerAnswered();
+// Whether the last open found a server: one that took or refused the stream, or did not answer in time.
+bool pulseServerThere();
 
 // Where the heard position stands, in bytes since start; it only ever moves forward.
 struct HeardClock {

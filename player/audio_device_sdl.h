@@ -7,7 +7,8 @@
 // SDL2 audio: the Linux device where no sound server answers, or where SDL_AUDIODRIVER names one.
 extern const AudioDevice sdlAudioDevice;
 // With avoid set, the following opens pass over SDL's drivers for the sound server (a server that
-// refused a stream refuses SDL's too, and SDL 2.26 crashes on a server without a sink).
+// refused a stream or did not answer does no better for SDL, and SDL 2.26 crashes on a server
+// without a sink).
 void avoidSdlServerDrivers(bool avoid);
 
 // The position in bytes of what is heard: the bytes handed to SDL since start less those SDL still

@@ -3,7 +3,7 @@
 # plays the song through the Linux device at two server latencies, and the probe compares the song
 # frame the player reports as heard with what the sink's monitor carries at the same moment. Then
 # SDL's device on the same server, which knows nothing below its own buffer, and the faults: no
-# server, a server without a sink, the server gone mid-show.
+# server, a server without a sink, one that does not answer, the server gone mid-show.
 # usage: run_heard_sync.sh XMRENDER PROBE
 set -uo pipefail
 xmrender=$1
@@ -17,6 +17,7 @@ export XDG_RUNTIME_DIR=$scratch/run HOME=$scratch/home
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$HOME"
 unset PULSE_SERVER PULSE_SINK SDL_AUDIODRIVER
 stop_server() {
+  pkill -CONT -F "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null
   pulseaudio --kill 2>/dev/null
   for _ in $(seq 50); do pulseaudio --check 2>/dev/null || return 0; sleep 0.1; done
   pkill -KILL -F "$XDG_RUNTIME_DIR/pulse/pid" 2>/dev/null
@@ -78,6 +79,11 @@ stop_server
 # (ALSA's null device takes sound faster than it plays, so SDL's position is not checked here.)
 start_server
 run "server without a sink" "${plain[@]}" --seconds 1 --expect-output sdl --open-within 3000
+# A server that does not answer (stopped): the wait for it is bounded, and SDL does not wait again.
+server_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+kill -STOP "$server_pid"
+run "server not answering" "${plain[@]}" --seconds 1 --expect-output sdl --open-within 5000
+kill -CONT "$server_pid"
 stop_server
 run "no server" "${plain[@]}" --seconds 1 --expect-output sdl --open-within 3000
 
