@@ -14,8 +14,8 @@
 namespace {
 constexpr uint32_t frameBytes = 4;
 constexpr uint32_t rate = 44100;
-// What the stream asks the server to hold: about two SDL buffers, short enough for the pictures
-// and long enough for a busy machine. PULSE_LATENCY_MSEC in the environment overrides it.
+// What the stream asks the server to hold: about two SDL buffers, short enough that a start or a
+// seek is heard at once, long enough for a busy machine. PULSE_LATENCY_MSEC overrides it.
 constexpr uint64_t targetLatencyUsec = 50000;
 // How often the position asks the server for fresh timing. The library asks by itself only every
 // second and a half once settled, and its interpolation in between runs on the local clock, which
@@ -181,16 +181,15 @@ void pulseStart(const void* ring, uint32_t bytes) {
   pulse.ringBytes = bytes;
   pulse.readOffset = 0;
   pulse.bytesHanded.store(0, std::memory_order_release);
-  // The server asked for its first bytes while no ring was there. It starts playing once it holds
-  // its whole target, which may be more than it asked for: short of that it would wait while its
-  // clock ran on.
+  // The server asked for its first bytes while no ring was there: it gets its whole target before
+  // it starts, so that playback begins with its buffer full.
   size_t writable = pa_stream_writable_size(pulse.stream);
   if (writable == static_cast<size_t>(-1)) writable = 0;
   if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(pulse.stream)) {
     if (writable < attr->tlength) writable = attr->tlength;
   }
-  dropOperation(pa_stream_cork(pulse.stream, 0, nullptr, nullptr));
   writeFromRing(pulse.stream, writable, nullptr);
+  dropOperation(pa_stream_cork(pulse.stream, 0, nullptr, nullptr));
   pa_threaded_mainloop_unlock(pulse.mainloop);
 }
 

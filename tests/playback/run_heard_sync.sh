@@ -55,7 +55,17 @@ from=1323000
 
 start_server "module-null-sink sink_name=probe rate=44100"
 pactl set-default-sink probe
-sync=("$probe" --monitor probe.monitor --reference "$scratch/reference.wav" --from $from --seconds 6)
+# What is measured is the sound path, not the machine's load: where allowed, the server and the
+# probe (its device and mixing threads with it) run at real-time priority, as a desktop's sound
+# server does. On a machine busy with other work a server at normal priority runs late by tens
+# of milliseconds, and so do both streams' clocks.
+rt=()
+if chrt -a -r -p 20 "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null && chrt -f 10 true 2>/dev/null; then
+  rt=(chrt -f 10)
+else
+  echo "note: no real-time priority here; the figures may stray on a busy machine"
+fi
+sync=("${rt[@]}" "$probe" --monitor probe.monitor --reference "$scratch/reference.wav" --from $from --seconds 6)
 # Within a frame of 60 per second, whatever the server holds.
 measure "server stream, 20 ms held" env PULSE_LATENCY_MSEC=20 "${sync[@]}" --expect-output server --within 16.7
 measure "server stream, 200 ms held" env PULSE_LATENCY_MSEC=200 "${sync[@]}" --expect-output server --within 16.7
