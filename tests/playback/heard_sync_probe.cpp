@@ -10,6 +10,8 @@
 // then. Without --monitor it only plays: the position must never go back, and with --keeps-pace it
 // must move on at the pace of the clock over the last second (whatever became of the server).
 // Prints the figures; exits 1 when a limit given is not met, 2 on a usage or set-up error.
+// HEARD_SYNC_DUMP set in the environment lists every moment on standard error: the recording's
+// frame, the reported song frame and the song frame found there (-1: none).
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
