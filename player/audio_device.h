@@ -13,6 +13,7 @@ struct AudioDevice {
 
 // The device playModule opens from now on; null means none, so playModule fails and all stays silent.
 void installAudioDevice(const AudioDevice* device);
-// The build's platform device (SDL audio on Linux, the waveform output on Windows), defined by the
+// The build's platform device (on Linux the sound server's stream, else SDL audio; the waveform
+// output on Windows; Web Audio on the page), defined by the
 // platform backend linked into the program; the program installs it before it loads the song.
 extern const AudioDevice platformAudioDevice;

@@ -1,8 +1,9 @@
-// The Linux audio device: SDL2 audio pulling from the player's looping ring.
+// SDL2 audio pulling from the player's looping ring: the Linux device where no sound server answers.
 #include <SDL.h>
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "player/audio_device.h"
 #include "player/audio_device_sdl.h"
@@ -22,6 +23,33 @@ struct SdlAudioState {
 };
 
 SdlAudioState sdlAudio;
+bool avoidServerDrivers = false;
+
+// SDL's drivers that reach the sound server, and those that play nowhere (SDL tries these only
+// when asked for by name).
+bool reachesServerOrNowhere(const char* name) {
+  for (const char* skipped : {"pulseaudio", "pipewire", "disk", "dummy"}) {
+    if (std::strcmp(name, skipped) == 0) return true;
+  }
+  return false;
+}
+
+// Starts SDL's audio, past its server drivers when asked to.
+bool initSdlAudio() {
+  if (!avoidServerDrivers) return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const char* name = SDL_GetAudioDriver(i);
+    if (reachesServerOrNowhere(name)) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  if (drivers.empty()) return false;
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+  bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  return started;
+}
 
 void SDLCALL sdlAudioCallback(void*, Uint8* stream, int length) {
   if (!sdlAudio.ring || sdlAudio.ringBytes == 0) {
@@ -41,7 +69,7 @@ void SDLCALL sdlAudioCallback(void*, Uint8* stream, int length) {
 }
 
 bool sdlOpen() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (!initSdlAudio()) return false;
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16LSB;
@@ -96,8 +124,10 @@ void sdlClose() {
 }
 }  // namespace
 
+void avoidSdlServerDrivers(bool avoid) { avoidServerDrivers = avoid; }
+
 uint32_t heardPositionBytes(uint64_t bytesHanded, uint32_t bytesHeld) {
   return bytesHanded > bytesHeld ? static_cast<uint32_t>(bytesHanded - bytesHeld) : 0;
 }
 
-const AudioDevice platformAudioDevice = {sdlOpen, sdlStart, sdlPositionBytes, sdlReset, sdlClose};
+const AudioDevice sdlAudioDevice = {sdlOpen, sdlStart, sdlPositionBytes, sdlReset, sdlClose};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "player/audio_device_memory.h"
+#include "player/audio_device_pulse.h"
 #include "player/audio_device_sdl.h"
 #include "player/wav_writer.h"
 
@@ -146,15 +147,15 @@ TEST(SdlDevice, PlaysTheLoopingRingThroughTheDiskDriver) {
   setenv("SDL_DISKAUDIODELAY", "1", 1);
   std::vector<int16_t> ring(2 * 3000);
   for (size_t i = 0; i < ring.size(); ++i) ring[i] = static_cast<int16_t>(i * 7);
-  ASSERT_TRUE(platformAudioDevice.open());
-  platformAudioDevice.start(ring.data(), static_cast<uint32_t>(ring.size() * 2));
+  ASSERT_TRUE(sdlAudioDevice.open());
+  sdlAudioDevice.start(ring.data(), static_cast<uint32_t>(ring.size() * 2));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (platformAudioDevice.positionBytes() < 60000 && std::chrono::steady_clock::now() < deadline) {
+  while (sdlAudioDevice.positionBytes() < 60000 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  platformAudioDevice.reset();
-  uint32_t played = platformAudioDevice.positionBytes();
-  platformAudioDevice.close();
+  sdlAudioDevice.reset();
+  uint32_t played = sdlAudioDevice.positionBytes();
+  sdlAudioDevice.close();
   ASSERT_EQ(played, 0u) << "reset rewinds the counter";
   std::vector<unsigned char> bytes = readFile(out);
   // SDL writes silence while the device is paused, before start; the ring's first frame is (0, 7).
@@ -191,14 +192,35 @@ TEST(SdlDevice, PositionIsWhatIsHeardNotWhatWasHandedOn) {
   for (const auto& c : cases) EXPECT_EQ(heardPositionBytes(c.handed, c.held), c.heard) << c.handed << " " << c.held;
 }
 
+TEST(PulseDevice, HeardPositionIsTheServersTimeNeverAheadOfTheHandedBytesNorBack) {
+  HeardClock clock;
+  const struct {
+    uint64_t usec, handed, heard;
+  } steps[] = {
+      {0, 0, 0},
+      {0, 17640, 0},              // handed on, nothing played yet
+      {100000, 35280, 17640},     // 0.1 s played: 4,410 frames
+      {22, 35280, 17640},         // less than a frame more rounds down to the same frame
+      {90000, 35280, 17640},      // a time behind the last one (new timing after an underrun) holds
+      {300000, 35280, 35280},     // a time past what was handed on stops there
+      {1000000, 176400 * 2, 176400},
+  };
+  for (const auto& s : steps) EXPECT_EQ(heardFromServer(clock, s.usec, s.handed), s.heard) << s.usec;
+  // The server gone: the position runs on at the rate of the sound from where it stood.
+  EXPECT_EQ(heardAfterLoss(clock, 5'000'000'000), 176400u);
+  EXPECT_EQ(heardAfterLoss(clock, 5'500'000'000), 176400u + 88200u);
+  EXPECT_EQ(heardAfterLoss(clock, 5'400'000'000), 176400u + 88200u) << "an earlier clock reading holds";
+  EXPECT_EQ(heardFromServer(clock, 0, 0), 176400u + 88200u) << "no step back if timing came again";
+}
+
 TEST(SdlDevice, OpenFailsCleanlyWithoutAnAudioDriver) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  EXPECT_FALSE(platformAudioDevice.open());
+  EXPECT_FALSE(sdlAudioDevice.open());
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   // A later open with a working driver still succeeds.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  EXPECT_TRUE(platformAudioDevice.open());
-  platformAudioDevice.close();
+  EXPECT_TRUE(sdlAudioDevice.open());
+  sdlAudioDevice.close();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 

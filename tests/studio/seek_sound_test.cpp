@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "player/audio_device_memory.h"
@@ -74,4 +76,30 @@ TEST(StudioSeekSound, TheSongIsHeardFromTheFrameOfTheShowTime) {
   EXPECT_FALSE(memoryAudioDeviceIsPlaying());
   EXPECT_EQ(show.loop.song, nullptr);
   finishShowControl(show);
+}
+
+// With no sound device the song follows the show clock silently: the position moves on from the
+// frame of the show time at the pace of the clock, and the show says why nothing is heard.
+TEST(StudioSeekSound, WithoutASoundDeviceTheSongFollowsTheClockSilently) {
+  ShowControl show;
+  startShowControl(show, &memoryAudioDevice);
+  measureSong(show);
+  setMemoryAudioDeviceOpenFails(true);
+  auto before = std::chrono::steady_clock::now();
+  seekShow(show, 36200, QuitState{false, 0, false}, true);
+  EXPECT_TRUE(show.noSoundDevice);
+  const uint32_t start = songFrameAt(36200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  uint32_t frame = getModuleFrame(show.loop.song);
+  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  EXPECT_GE(frame, start + static_cast<uint32_t>(0.3 * 44100));
+  EXPECT_LE(frame, start + static_cast<uint32_t>(elapsed * 44100) + 1);
+  EXPECT_NE(getModuleRow(show.loop.song) + getModuleOrder(show.loop.song), 0) << "the position as if heard";
+  // A device that opens again is used again at the next start.
+  setMemoryAudioDeviceOpenFails(false);
+  seekShow(show, 36200, QuitState{false, 0, false}, true);
+  EXPECT_FALSE(show.noSoundDevice);
+  EXPECT_TRUE(memoryAudioDeviceIsPlaying());
+  finishShowControl(show);
+  resetMemoryAudioDevice();
 }

@@ -8,6 +8,7 @@
 #include "scenes/demo_state.h"
 #include "tools/capture/video_capture.h"
 #include "tools/studio/kick_replay.h"
+#include "tools/studio/silent_device.h"
 
 void startShowControl(ShowControl& show, const AudioDevice* device) {
   show = ShowControl{};
@@ -57,8 +58,14 @@ void pauseShowSound(ShowControl& show) {
 
 void resumeShowSound(ShowControl& show, int32_t ms) {
   if (!show.loop.song || show.loop.playerReleased || ms < musicStartMs) return;
-  // A start that finds no device leaves the studio silent, as it leaves the program.
-  playModuleFrom(show.loop.song, static_cast<uint32_t>(songFrameAt(ms)));
+  // Without a sound device the song still follows the show clock, silently, so that its kicks and
+  // position go on as if heard; the device is tried again at every start.
+  installAudioDevice(show.device);
+  show.noSoundDevice = !playModuleFrom(show.loop.song, static_cast<uint32_t>(songFrameAt(ms)));
+  if (show.noSoundDevice) {
+    installAudioDevice(&silentClockDevice);
+    playModuleFrom(show.loop.song, static_cast<uint32_t>(songFrameAt(ms)));
+  }
   show.loop.musicStarted = true;
 }
 

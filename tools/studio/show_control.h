@@ -15,6 +15,7 @@ struct ShowControl {
   SongFacts facts;
   int32_t rowMs;             // the row length at the last seek, for the overlay's tick
   int32_t speed;             // ticks per row there
+  bool noSoundDevice;        // the device did not open: the song follows the clock, silent
 };
 
 // The first state: nothing loaded, sound on `device`.

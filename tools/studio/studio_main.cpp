@@ -224,6 +224,7 @@ std::vector<std::string> overlayLines() {
     std::snprintf(line, sizeof line, "song %s", studio.show.loop.playerReleased ? "released" : "waiting");
   }
   lines.push_back(line);
+  if (studio.show.noSoundDevice) lines.push_back("no sound device");
   std::snprintf(line, sizeof line, "last kick %d ms, neon colour %u", kickSync.lastKickMs, kickSync.neonIndex);
   lines.push_back(line);
   std::snprintf(line, sizeof line, "%.1f fps; ms per pass:", studio.framesPerSecond);
