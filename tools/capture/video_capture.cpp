@@ -20,9 +20,6 @@ constexpr int64_t musicStartSample = musicStartMs * showSampleRate / 1000;
 // A song longer than this is taken to loop for ever; the show then ends here.
 constexpr uint64_t longestPassFrames = 60 * 60 * showSampleRate;
 
-// First frame of the fps grid at or after ms (frame k is shown at k / fps seconds).
-int64_t firstFrameAtOrAfter(int32_t ms, int fps) { return (int64_t{ms} * fps + 999) / 1000; }
-
 // Show sample at the start of frame k's interval.
 int64_t frameStartSample(int64_t k, int fps) { return k * showSampleRate / fps; }
 
@@ -104,6 +101,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace
+
+int64_t firstFrameAtOrAfter(int32_t ms, int fps) { return (int64_t{ms} * fps + 999) / 1000; }
 
 int32_t songFirstPassEndMs() {
   installModuleFileCallbacks();

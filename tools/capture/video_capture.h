@@ -26,6 +26,9 @@ struct VideoSpanChoice {
   int32_t fromMs, toMs, quitMs;
 };
 
+// First frame of the fps grid at or after ms (frame k is shown at k / fps seconds).
+int64_t firstFrameAtOrAfter(int32_t ms, int fps);
+
 // End of the song's first pass in show time: 13,700 ms plus the pass, rounded up to a millisecond.
 int32_t songFirstPassEndMs();
 
