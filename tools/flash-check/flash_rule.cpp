@@ -128,7 +128,8 @@ std::vector<FlashStretch> flashStretches(const FlashChanges& changes) {
   size_t end = 0;  // first change at or after t[i] + 1 s
   for (size_t i = 0; i < t.size(); ++i) {
     end = std::max(end, i);
-    while (end < t.size() && t[end] < t[i] + 1000.0) ++end;
+    // Frame times computed in floating point may land a hair short of the next second.
+    while (end < t.size() && t[end] < t[i] + 1000.0 - 1e-6) ++end;
     const int count = static_cast<int>(end - i);
     if (count <= changesAllowedPerSecond) continue;
     const double last = t[end - 1];
