@@ -47,7 +47,6 @@ bool generalChange(FlashPixel& p, float l) {
   const bool rise = p.direction <= 0 && l - p.lowest >= luminanceStep && p.lowest < darkerBelow;
   const bool fall = p.direction >= 0 && p.highest - l >= luminanceStep && l < darkerBelow;
   if (!rise && !fall) return false;
-  // Both at once only before the first change: the newer extreme decides, which is this value.
   p.direction = rise ? 1 : -1;
   p.lowest = p.highest = l;
   return true;
