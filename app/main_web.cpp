@@ -37,9 +37,12 @@ void composeTestFrame(const WebTestFrame& frame) {
 extern "C" __attribute__((used, visibility("default"))) int webHeardSongMs() { return getModuleTimeMs(loop.song); }
 extern "C" __attribute__((used, visibility("default"))) int webShowMs() { return elapsedMs; }
 extern "C" __attribute__((used, visibility("default"))) int webFrameSongMs() { return frameSongMs; }
+// For the page's tests: whether the show runs calm, as the visitor chose beside the question.
+extern "C" __attribute__((used, visibility("default"))) int webCalmShow() { return calmShow ? 1 : 0; }
 
 int main() {
   int exitCode = 0;
+  calmShow = webCalmShowRequested();
   if (!startDemo(loop, &exitCode)) return exitCode;
   const WebTestFrame test = webTestFrameRequest();
   if (test.requested) {

@@ -96,8 +96,13 @@ RasterPattern rasterPattern(int32_t t) {
   return pattern;
 }
 
+int32_t rasterPatternTime(int32_t t, bool calm) {
+  if (!calm || t < musicStartMs) return t;
+  return t - (t - musicStartMs) % calmStripHoldMs;
+}
+
 void drawRasterBars() {
-  const RasterPattern pattern = rasterPattern(elapsedMs);
+  const RasterPattern pattern = rasterPattern(rasterPatternTime(elapsedMs, calmShow));
   glBegin(GL_QUADS);
   for (int i = 0; i < pattern.count; ++i) {
     const RasterStrip& s = pattern.strips[i];

@@ -10,7 +10,8 @@ void drawBootScreen();
 // drawBootScreen would, the text cursor moved as the typed rows would move it, since the cursor
 // carries over to later frames.
 void leaveBootScreenStateOnly();
-// Draws the full-height column of random opaque strips for elapsedMs; the pattern holds 35 ms.
+// Draws the full-height column of random opaque strips for elapsedMs; the pattern holds 35 ms
+// (calmStripHoldMs in the calm show).
 void drawRasterBars();
 
 // The shell window's see-through inside in image pixels (right and bottom exclusive), with at least
@@ -44,3 +45,10 @@ struct RasterPattern {
 };
 // The strips for t, top to bottom, drawn from the runtime generator reseeded with t / 35.
 RasterPattern rasterPattern(int32_t t);
+
+// In the calm show the strips hold each pattern for this long, so that they change four times a
+// second instead of about thirty.
+constexpr int32_t calmStripHoldMs = 250;
+// The time whose pattern the strips show at t: t itself, or in the calm show the start of t's
+// hold (counted from the music's start), so that the pattern and its heights change together.
+int32_t rasterPatternTime(int32_t t, bool calm);

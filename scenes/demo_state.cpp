@@ -6,6 +6,7 @@ int32_t elapsedMs = 0;
 bool quitRequested = false;
 int32_t quitRequestMs = 0;
 KickSync kickSync = {0, 0};
+bool calmShow = false;
 
 void requestQuit() {
   quitRequested = true;

@@ -18,5 +18,11 @@ struct KickSync {
 };
 extern KickSync kickSync;
 
+// The calm show, for viewers who asked for it: whatever would flash fast over much of the screen
+// is drawn so that it changes only a few times a second; everything else is drawn as always. Off
+// unless the web page's choice or the capture tool sets it before the show starts; the desktop
+// program never does.
+extern bool calmShow;
+
 // Records a quit request with the clock reading of this moment.
 void requestQuit();

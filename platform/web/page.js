@@ -9,6 +9,7 @@
   const start = document.getElementById('start');
   const again = document.getElementById('again');
   const message = document.getElementById('message');
+  const calm = document.getElementById('calm');
 
   const params = new URLSearchParams(location.search);
   function whole(name, fallback) {
@@ -82,12 +83,29 @@
     }, () => false);
   }
 
+  // The calm show is asked for beside the question and remembered for the visit (a reload, or
+  // Play again, keeps it); a page that may not store it just asks again.
+  const calmKey = 'orvandel-skyline-calm';
+  try {
+    calm.checked = sessionStorage.getItem(calmKey) === '1';
+  } catch (error) {
+    console.warn('calm show: ' + error);
+  }
+  calm.addEventListener('change', () => {
+    try {
+      sessionStorage.setItem(calmKey, calm.checked ? '1' : '0');
+    } catch (error) {
+      console.warn('calm show: ' + error);
+    }
+  });
+
   let answered = false;
   function answer(fullscreen) {
     if (answered) return;
     answered = true;
     start.hidden = true;
     Module.webPage.answer = fullscreen;
+    Module.webPage.calm = calm.checked;
     const ready = [startAudio()];
     if (fullscreen) ready.push(enterFullscreen());
     Promise.all(ready).then(() => Module.callMain([]));
@@ -171,6 +189,7 @@
     // What the platform layer asks of the page and tells it (platform_web.cpp).
     webPage: {
       answer: false,
+      calm: false,
       testFrame,
       showClock,
       showCanvas() { canvas.style.visibility = 'visible'; },

@@ -98,6 +98,8 @@ void debugOutput(const char* text) {
 
 bool platformAskYesNo(const char*, const char*) { return webPageAnswer() != 0; }
 
+bool webCalmShowRequested() { return EM_ASM_INT({ return Module.webPage.calm ? 1 : 0; }) != 0; }
+
 void platformMessageBox(const char* text, const char* caption) { webPageMessage(text, caption); }
 
 bool platformCreateWindow(const WindowDescription& description, int* failureExitCode) {

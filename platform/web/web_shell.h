@@ -6,6 +6,9 @@
 // Calls frame once per animation frame of the browser until it returns false. Returns at once.
 void webRunFrames(bool (*frame)());
 
+// True when the visitor asked for the calm show beside the start question.
+bool webCalmShowRequested();
+
 // A frame the page's address asks for (?at=MS, with &kick=MS&neon=N and &quit=MS optional).
 struct WebTestFrame {
   bool requested;

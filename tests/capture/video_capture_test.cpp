@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 
 #include "scenes/demo_state.h"
 #include "tools/capture/capture_session.h"
+#include "tools/capture/flash_caption.h"
 
 extern char** environ;
 
@@ -204,6 +206,48 @@ TEST(VideoCapture, LaterSpansHearTheSongWhereTheShowIs) {
   EXPECT_TRUE(std::equal(sound.begin(), sound.end(), song.begin() + (first - musicStartSample) * 2));
   EXPECT_EQ(decodeFrames(video, dir).size(), size_t{4} * frameBytes);
   fs::remove_all(dir);
+}
+
+// The caption stands silent for its seconds before the show, which keeps its own frames and sound.
+TEST(VideoCapture, CaptionOpensTheVideoSilently) {
+  const fs::path dir = scratch("caption");
+  const fs::path video = dir / "caption.mkv";
+  ASSERT_EQ(run(capture("--video " + video.string() + " --from 30000 --to 30500 --fps 7 --caption"),
+                dir / "capture.txt").exitCode, 0);
+  const std::vector<unsigned char> frames = decodeFrames(video, dir);
+  const size_t captionFrames = flashCaptionSeconds * 7;
+  ASSERT_EQ(frames.size(), (captionFrames + 4) * frameBytes);
+  const std::vector<unsigned char> caption = flashCaptionFrame(30000, 30500);
+  EXPECT_TRUE(sameFrame(frames, 0, caption));
+  EXPECT_TRUE(sameFrame(frames, captionFrames - 1, caption));
+  EXPECT_TRUE(sameFrame(frames, captionFrames, atRender(30000, 7, "", dir)));
+  // This span is past the flashing stretch, and the caption says so.
+  const std::vector<std::string> lines = flashCaptionLines(30000, 30500);
+  EXPECT_NE(lines[3].find("leaves"), std::string::npos) << lines[3];
+
+  const std::vector<int16_t> sound = decodeSound(video, dir);
+  const int64_t first = 210 * 44100 / 7, end = 214 * 44100 / 7;
+  const size_t silence = flashCaptionSeconds * 44100 * 2;
+  ASSERT_EQ(sound.size(), silence + size_t(end - first) * 2);
+  EXPECT_TRUE(std::all_of(sound.begin(), sound.begin() + silence, [](int16_t v) { return v == 0; }));
+  const std::vector<int16_t> song = songSamples("--seconds 17", dir);
+  EXPECT_TRUE(std::equal(sound.begin() + silence, sound.end(), song.begin() + (first - musicStartSample) * 2));
+  fs::remove_all(dir);
+}
+
+// The caption names the flashing stretch in the video's own time.
+TEST(VideoCapture, CaptionNamesTheStretchInVideoTime) {
+  struct Case {
+    int32_t fromMs, toMs;
+    const char* named;
+  };
+  // Six seconds of caption, then the show from fromMs.
+  const Case cases[] = {{0, 300000, "From 0:19 to 0:27"}, {12000, 16000, "From 0:07 to 0:10"},
+                        {15500, 30000, "From 0:06 to 0:12"}};
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = flashCaptionLines(c.fromMs, c.toMs);
+    EXPECT_EQ(lines[2].rfind(c.named, 0), 0u) << lines[2];
+  }
 }
 
 TEST(VideoCapture, ScaleRepeatsEveryPixel) {

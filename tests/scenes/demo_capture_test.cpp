@@ -67,6 +67,24 @@ TEST(DemoCapture, SequenceAtTheFrameRate) {
   fs::remove_all(dir);
 }
 
+bool sameFile(const fs::path& a, const fs::path& b) {
+  const std::string command = "cmp -s " + a.string() + " " + b.string();
+  return std::system(command.c_str()) == 0;
+}
+
+// --calm reaches the strips and nothing before them.
+TEST(DemoCapture, CalmShowOnRequest) {
+  fs::path dir = scratchDirectory("calm");
+  for (const char* at : {"12000", "14100"}) {
+    const std::string kick = std::string("--at ") + at + " --kick 0 --neon 0 --out ";
+    ASSERT_EQ(runCapture(kick + (dir / (std::string("faithful") + at + ".png")).string()), 0);
+    ASSERT_EQ(runCapture("--calm " + kick + (dir / (std::string("calm") + at + ".png")).string()), 0);
+  }
+  EXPECT_TRUE(sameFile(dir / "faithful12000.png", dir / "calm12000.png"));
+  EXPECT_FALSE(sameFile(dir / "faithful14100.png", dir / "calm14100.png"));
+  fs::remove_all(dir);
+}
+
 TEST(DemoCapture, RefusesWhatItCannotDo) {
   fs::path dir = scratchDirectory("refused");
   const std::string out = (dir / "x.png").string();
@@ -75,6 +93,7 @@ TEST(DemoCapture, RefusesWhatItCannotDo) {
   EXPECT_EQ(runCapture("--from 2000 --to 1000 --fps 10 --out " + dir.string()), 2);
   EXPECT_EQ(runCapture("--at 1000 --neon 1 --out " + out), 2);           // neon without a kick
   EXPECT_EQ(runCapture("--at 1000 --neon 3 --kick 0 --out " + out), 2);  // no such colour
+  EXPECT_EQ(runCapture("--at 1000 --caption --out " + out), 2);         // a caption opens a video
   // The program has ended by then: nothing is written.
   EXPECT_EQ(runCapture("--at 9001 --quit 6000 --kick 0 --out " + out), 1);
   EXPECT_FALSE(fs::exists(out));

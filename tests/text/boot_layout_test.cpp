@@ -66,6 +66,21 @@ TEST(RasterPattern, HoldsForThirtyFiveMilliseconds) {
   EXPECT_TRUE(samePattern(rasterPattern(14035), rasterPattern(14069)));
 }
 
+// The calm show holds each pattern, heights included, for a quarter second from the music's start;
+// the faithful show uses every time as it is.
+TEST(RasterPattern, CalmShowHoldsAQuarterSecond) {
+  struct Case {
+    int t, faithful, calm;
+  };
+  const Case cases[] = {{13699, 13699, 13699}, {13700, 13700, 13700}, {13949, 13949, 13700},
+                        {13950, 13950, 13950}, {17699, 17699, 17450}, {20001, 20001, 19950}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    EXPECT_EQ(rasterPatternTime(c.t, false), c.faithful);
+    EXPECT_EQ(rasterPatternTime(c.t, true), c.calm);
+  }
+}
+
 TEST(RasterPattern, DrawsHeightThenBlueGreenRedFromTheReseededGenerator) {
   const int t = 15000;
   const RasterPattern pattern = rasterPattern(t);

@@ -70,6 +70,7 @@ void startShowReplay(ShowReplay& replay, const ShowSettings& settings) {
   elapsedMs = 0;
   quitRequested = false;
   quitRequestMs = 0;
+  calmShow = settings.calm;
   kickSync = settings.manualKick ? settings.kick : KickSync{0, 0};
   Module* song = nullptr;
   if (!settings.manualKick) {

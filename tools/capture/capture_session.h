@@ -28,6 +28,7 @@ struct ShowSettings {
   KickSync kick;
   bool quit;           // a quit request at quitMs
   int32_t quitMs;
+  bool calm;           // the calm show (calmShow) instead of the faithful one
 };
 
 // The replayed main loop: the embedded song on the in-memory audio device, whose position follows

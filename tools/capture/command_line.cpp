@@ -19,11 +19,6 @@ bool parseIntArgument(const char* text, long low, long high, int32_t* value) {
 bool parseValueOptions(const char* tool, int argc, char** argv, const ValueOption* options, size_t count) {
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
-    if (i + 1 >= argc) {
-      std::fprintf(stderr, "%s: %s needs a value\n", tool, name.c_str());
-      return false;
-    }
-    const char* value = argv[++i];
     const ValueOption* option = nullptr;
     for (size_t k = 0; k < count; ++k) {
       if (name == options[k].name) option = &options[k];
@@ -32,6 +27,15 @@ bool parseValueOptions(const char* tool, int argc, char** argv, const ValueOptio
       std::fprintf(stderr, "%s: unknown option %s\n", tool, name.c_str());
       return false;
     }
+    if (option->isSwitch) {
+      *option->given = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "%s: %s needs a value\n", tool, name.c_str());
+      return false;
+    }
+    const char* value = argv[++i];
     bool ok = true;
     if (option->number) {
       ok = parseIntArgument(value, option->low, option->high, option->number);

@@ -7,9 +7,10 @@
 // maxShowMs bounds the times the tools take.
 #include "scenes/compose_frame.h"
 
-// One "--name VALUE" option. The value goes to one place: a whole number within [low, high] to
-// `number`, or else the text itself to `text`, or else to the option's own `parse`, false for a
-// bad value. `given`, unless null, is set when the option appears.
+// One "--name VALUE" option, or a "--name" switch that takes no value. A value goes to one place:
+// a whole number within [low, high] to `number`, or else the text itself to `text`, or else to the
+// option's own `parse`, false for a bad value. `given`, unless null, is set when the option
+// appears; it is all a switch sets.
 struct ValueOption {
   const char* name;
   long low, high;
@@ -17,9 +18,11 @@ struct ValueOption {
   const char** text;
   std::function<bool(const char*)> parse;
   bool* given;
+  bool isSwitch = false;
 };
-// Takes argv[1..] as "--name VALUE" pairs of the options; false after a message on standard error,
-// headed by the tool's name, at the first option without a value, unknown or with a bad value.
+// Takes argv[1..] as switches and "--name VALUE" pairs of the options; false after a message on
+// standard error, headed by the tool's name, at the first option without a value, unknown or with a
+// bad value.
 bool parseValueOptions(const char* tool, int argc, char** argv, const ValueOption* options, size_t count);
 
 // Parses a whole decimal argument within [low, high]; false for anything else.

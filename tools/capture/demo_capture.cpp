@@ -1,9 +1,13 @@
 // demo-capture: renders frames of the show offscreen, through the same frame composer and CRT
 // pass as the window, and writes them as PNG files or as a video file with the show's sound.
 //
-//   demo-capture --at MS --out FRAME.png [--fps N] [--kick MS --neon N] [--quit MS]
-//   demo-capture --from MS --to MS --fps N --out DIR [--kick MS --neon N] [--quit MS]
+//   demo-capture --at MS --out FRAME.png [--fps N] [--kick MS --neon N] [--quit MS] [--calm]
+//   demo-capture --from MS --to MS --fps N --out DIR [--kick MS --neon N] [--quit MS] [--calm]
 //   demo-capture --video OUT.mp4|OUT.mkv|OUT.webp [--from MS] [--to MS] [--fps N] [--scale K] [--quit MS]
+//                [--calm] [--caption]
+//
+// --calm renders the calm show, whose flickering stretch changes only a few times a second;
+// --caption opens a video with a warning naming the stretch that flashes.
 //
 // Without --kick the kick state is the live program's: the main loop is replayed from time 0 at
 // the frame rate (60 unless given) with the embedded song on the in-memory audio device.
@@ -23,7 +27,7 @@ namespace {
 
 struct Arguments {
   bool atGiven = false, fromGiven = false, toGiven = false, kick = false, neonGiven = false, quit = false;
-  bool scaleGiven = false;
+  bool scaleGiven = false, calm = false, caption = false;
   int32_t at = 0, from = 0, to = 0, kickMs = 0, neon = 0, quitMs = 0;
   int32_t fps = replayFrameRate, scale = 1;
   const char* out = nullptr;
@@ -36,7 +40,9 @@ int usage() {
                "usage: demo-capture --at MS --out FRAME.png [--fps N] [--kick MS --neon N] [--quit MS]\n"
                "       demo-capture --from MS --to MS --fps N --out DIR [--kick MS --neon N] [--quit MS]\n"
                "       demo-capture --video OUT.mp4|OUT.mkv|OUT.webp [--from MS] [--to MS] [--fps N] [--scale 1-4]\n"
-               "                    [--quit MS]\n"
+               "                    [--quit MS] [--caption]\n"
+               "  --calm (with any form) renders the calm show, which does not flash fast;\n"
+               "  --caption opens the video with a warning naming the stretch that flashes;\n"
                "  --video renders the whole show with its sound unless --from/--to/--quit cut it;\n"
                "  .mp4 is H.264 with AAC, .mkv is lossless (FFV1 with FLAC), .webp a silent animation.\n");
   return 2;
@@ -60,6 +66,8 @@ bool parseArguments(int argc, char** argv, Arguments* a) {
       {"--scale", 1, 4, &a->scale, nullptr, nullptr, &a->scaleGiven},
       {"--out", 0, 0, nullptr, &a->out, nullptr, nullptr},
       {"--video", 0, 0, nullptr, &a->video, nullptr, nullptr},
+      {"--calm", 0, 0, nullptr, nullptr, nullptr, &a->calm, true},
+      {"--caption", 0, 0, nullptr, nullptr, nullptr, &a->caption, true},
   };
   if (!parseValueOptions("demo-capture", argc, argv, options, std::size(options))) return false;
   if (a->neonGiven && !a->kick) return refuse("--neon goes with --kick");
@@ -73,6 +81,7 @@ bool parseArguments(int argc, char** argv, Arguments* a) {
     return true;
   }
   if (a->scaleGiven) return refuse("--scale goes with --video");
+  if (a->caption) return refuse("--caption goes with --video");
   if (a->atGiven == a->fromGiven || !a->out) return false;
   if (a->fromGiven && (!a->toGiven || a->to < a->from)) return false;
   return true;
@@ -84,6 +93,8 @@ int captureVideoFile(const Arguments& args) {
   videoContainerFromPath(args.video, &request.container);
   request.fps = args.fps;
   request.scale = args.scale;
+  request.calm = args.calm;
+  request.caption = args.caption;
   request.encode = true;
   const VideoSpanChoice choice{args.fromGiven, args.toGiven, args.quit, args.from, args.to, args.quitMs};
   if (!resolveVideoSpan(choice, request)) return 2;
@@ -109,6 +120,7 @@ int main(int argc, char** argv) {
   settings.kick = KickSync{args.kickMs, static_cast<uint32_t>(args.neon)};
   settings.quit = args.quit;
   settings.quitMs = args.quitMs;
+  settings.calm = args.calm;
   ShowReplay replay;
   startShowReplay(replay, settings);
 

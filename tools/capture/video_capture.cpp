@@ -9,6 +9,7 @@
 #include "player/player.h"
 #include "scenes/compose_frame.h"
 #include "tools/capture/capture_session.h"
+#include "tools/capture/flash_caption.h"
 #include "tools/capture/frame_grid.h"
 #include "tools/capture/pending_output.h"
 #include "tools/capture/progress_line.h"
@@ -51,6 +52,23 @@ bool sendHeardSound(ShowReplay& replay, int64_t& nextSample, int64_t upTo, PipeW
   return sendToPipe(*sound, std::move(chunk));
 }
 
+// The warning caption: its frame for flashCaptionSeconds, with as long a silence, sent frame by
+// frame with its sound as the show's frames are, since the encoder reads both pipes in turn.
+bool sendFlashCaption(const VideoRequest& r, VideoEncoder& encoder, PipeWriter* sound) {
+  const std::vector<unsigned char> caption = flashCaptionFrame(r.fromMs, r.toMs);
+  const int64_t frames = int64_t{flashCaptionSeconds} * r.fps;
+  for (int64_t k = 0; k < frames; ++k) {
+    std::vector<unsigned char> frame = takePipeBuffer(encoder.video);
+    frame.assign(caption.begin(), caption.end());
+    if (!sendToPipe(encoder.video, std::move(frame))) return false;
+    if (!sound) continue;
+    std::vector<unsigned char> silence = takePipeBuffer(*sound);
+    silence.assign(static_cast<size_t>(frameStartSample(k + 1, r.fps) - frameStartSample(k, r.fps)) * 4, 0);
+    if (!sendToPipe(*sound, std::move(silence))) return false;
+  }
+  return true;
+}
+
 // The frame loop: renders every frame of the span, sending each with its sound when encoding. It
 // stops early once the encoder stops taking input; the encoder's end then tells why.
 void renderFrames(const VideoRequest& r, VideoEncoder* encoder, int64_t* framesDone) {
@@ -58,6 +76,7 @@ void renderFrames(const VideoRequest& r, VideoEncoder* encoder, int64_t* framesD
   settings.fps = r.fps;
   settings.quit = r.quit;
   settings.quitMs = r.quitMs;
+  settings.calm = r.calm;
   ShowReplay replay;
   startShowReplay(replay, settings);
   const int64_t first = firstGridFrameAtOrAfter(r.fromMs, r.fps);
@@ -69,7 +88,7 @@ void renderFrames(const VideoRequest& r, VideoEncoder* encoder, int64_t* framesD
   PipeWriter* sound = encoder && videoContainerHasSound(r.container) ? &encoder->audio : nullptr;
   ProgressLine progress;
   startProgressLine(progress, end - first);
-  bool ok = true;
+  bool ok = !encoder || !r.caption || sendFlashCaption(r, *encoder, sound);
   std::vector<unsigned char> scratch;
   for (int64_t k = first; k < end && ok; ++k) {
     const int32_t ms = showReplayFrameMs(replay, k);

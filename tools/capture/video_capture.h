@@ -17,6 +17,8 @@ struct VideoRequest {
   int32_t fromMs, toMs;
   bool quit;  // a quit request at quitMs
   int32_t quitMs;
+  bool calm;     // the calm show (calmShow) instead of the faithful one
+  bool caption;  // opens with the flashing-lights warning (flash_caption.h), silent
   bool encode;  // false: frames are rendered and read back but go nowhere (the benchmark's peer)
 };
 
