@@ -90,7 +90,6 @@ void setPaused(bool paused) {
   }
 }
 
-// Composes the frame at ms; with timed set, each pass is waited for and timed for the overlay.
 // Each pass of the window's frame timed to its end; a pass the frame leaves out times as leaving its
 // state only.
 void startPassTimer(int, void* start) { *static_cast<int64_t*>(start) = platformCounter(); }
@@ -101,6 +100,7 @@ void stopPassTimer(int pass, void* start) {
   studio.passMs[pass] = static_cast<double>(elapsed) * 1000.0 / platformCounterFrequency();
 }
 
+// Composes the frame at ms; with timed set, each pass is waited for and timed for the overlay.
 bool composeStudioFrame(int32_t ms, bool timed) {
   int64_t start = 0;
   const bool drawn =
