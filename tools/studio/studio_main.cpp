@@ -164,7 +164,9 @@ void handleQuitRequest() {
   setPaused(false);
 }
 
-void takeSourceChanges() {
+// The saved sources the watcher hands out, taken into the show; a finished score compile brings
+// in the new song.
+void applySourceChanges() {
   for (const SourceChange& change : takeSourceChanges(studio.watch, nowMs(), 25)) {
     switch (change.kind) {
       case SourceKind::shader:
@@ -330,7 +332,7 @@ int main(int argc, char** argv) {
       studio.quitAsked = false;
       handleQuitRequest();
     }
-    takeSourceChanges();
+    applySourceChanges();
     advanceClock();
     studio.holdFrame = false;
     presentFrame();
