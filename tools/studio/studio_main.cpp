@@ -219,7 +219,7 @@ std::vector<std::string> overlayLines() {
       studio.rowSeenMs = t.showMs;
     }
     // The heard row is known from the player; the tick within it from the time since it began.
-    const int tickMs = studio.show.speed > 0 ? studio.show.rowMs / studio.show.speed : 0;
+    const int tickMs = studio.show.speed > 0 ? studio.show.facts.rowMs / studio.show.speed : 0;
     const int tick = tickMs > 0 ? std::min((t.showMs - studio.rowSeenMs) / tickMs, studio.show.speed - 1) : 0;
     std::snprintf(line, sizeof line, "order %d row %d tick %d", getModuleOrder(song), row, tick);
   } else {
