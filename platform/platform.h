@@ -1,18 +1,21 @@
 #pragma once
 // The thin platform layer: the only code that includes platform headers implements this.
-// One backend per platform (platform/linux on SDL2, platform/windows on Win32/WGL), chosen by the
-// build. It knows nothing of the program above it: the window reaches the program only through
-// the handlers of the description it was opened with.
+// One backend per platform, chosen by the build: platform/linux on SDL2, platform/windows on
+// Win32/WGL, platform/web on Emscripten (a WebGL 2 canvas in a page; the browser drives the frames).
+// It knows nothing of the program above it: the window reaches the program only through the
+// handlers of the description it was opened with.
 #include <cstdint>
 
-// High-resolution counter and its ticks per second.
+// High-resolution counter and its ticks per second (on the page: the page's show clock in
+// microseconds, which holds while a page without music is hidden).
 int64_t platformCounter();
 int64_t platformCounterFrequency();
 
-// Writes text to the debugger output channel (standard error on Linux).
+// Writes text to the debugger output channel (standard error on Linux, the console on the page).
 void debugOutput(const char* text);
 
-// Modal boxes without an owner window.
+// Modal boxes without an owner window (on the page: the answer the page took before the start and a
+// message in the page).
 bool platformAskYesNo(const char* text, const char* caption);
 void platformMessageBox(const char* text, const char* caption);
 

@@ -13,7 +13,8 @@ struct AudioDevice {
 
 // The device playModule opens from now on; null means none, so playModule fails and all stays silent.
 void installAudioDevice(const AudioDevice* device);
-// The build's platform device (on Linux the sound server's stream, else SDL audio; the waveform
-// output on Windows; Web Audio on the page), defined by the
-// platform backend linked into the program; the program installs it before it loads the song.
+// The build's own device, one backend per platform chosen by the build: on Linux the sound
+// server's stream (libpulse) whenever a server answers, else SDL audio (audio_device_linux.cpp);
+// the waveform output on Windows (audio_device_waveout.cpp); Web Audio on the page
+// (audio_device_web.cpp). The program installs it before it loads the song.
 extern const AudioDevice platformAudioDevice;

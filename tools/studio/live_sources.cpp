@@ -63,7 +63,6 @@ bool readWholeFile(const std::string& path, std::string* text) {
 void tellStudio(LiveSources& live, const std::string& text) {
   std::fprintf(stderr, "studio: %s\n", text.c_str());
   live.message = text;
-  ++live.messageSerial;
 }
 
 bool startLiveSources(LiveSources& live, const std::string& root, const std::string& songc) {

@@ -18,7 +18,6 @@ struct LiveSources {
   std::vector<unsigned char> songImage;  // the last good compiled song, empty for the embedded one
   EditedTexts texts;      // the last good edited texts, once texts.cpp has been taken up
   std::string message;    // the latest message, for the overlay
-  int messageSerial;      // counts messages, so the overlay knows a new one
 };
 
 // Nothing taken up yet; makes the private output folder.

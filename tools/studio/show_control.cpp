@@ -48,7 +48,6 @@ void seekShow(ShowControl& show, int32_t ms, const QuitState& q, bool playing) {
   }
   installAudioDevice(show.device);
   show.loop = loop;
-  show.rowMs = show.facts.rowMs;
   if (playing) resumeShowSound(show, ms);
 }
 

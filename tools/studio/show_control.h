@@ -12,9 +12,8 @@ struct AudioDevice;
 struct ShowControl {
   MainLoopState loop;        // the live loop: its song is the one being heard
   const AudioDevice* device; // where the live song plays (the platform's, or a test's)
-  SongFacts facts;
-  int32_t rowMs;             // the row length at the last seek, for the overlay's tick
-  int32_t speed;             // ticks per row there
+  SongFacts facts;           // its rowMs is the row length at the last seek
+  int32_t speed;             // ticks per row there, for the overlay's tick
   bool noSoundDevice;        // the device did not open: the song follows the clock, silent
 };
 

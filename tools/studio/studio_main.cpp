@@ -90,7 +90,6 @@ void setPaused(bool paused) {
   }
 }
 
-// Composes the frame at ms; with timed set, each pass is waited for and timed for the overlay.
 // Each pass of the window's frame timed to its end; a pass the frame leaves out times as leaving its
 // state only.
 void startPassTimer(int, void* start) { *static_cast<int64_t*>(start) = platformCounter(); }
@@ -101,6 +100,7 @@ void stopPassTimer(int pass, void* start) {
   studio.passMs[pass] = static_cast<double>(elapsed) * 1000.0 / platformCounterFrequency();
 }
 
+// Composes the frame at ms; with timed set, each pass is waited for and timed for the overlay.
 bool composeStudioFrame(int32_t ms, bool timed) {
   int64_t start = 0;
   const bool drawn =
@@ -164,7 +164,9 @@ void handleQuitRequest() {
   setPaused(false);
 }
 
-void takeSourceChanges() {
+// The saved sources the watcher hands out, taken into the show; a finished score compile brings
+// in the new song.
+void applySourceChanges() {
   for (const SourceChange& change : takeSourceChanges(studio.watch, nowMs(), 25)) {
     switch (change.kind) {
       case SourceKind::shader:
@@ -202,37 +204,45 @@ void advanceClock() {
   if (step.holdAtEnd) setPaused(true);
 }
 
-std::vector<std::string> overlayLines() {
-  const Transport& t = studio.transport;
+// True while the song is heard: the player then knows the row being played.
+bool songHeard(const Studio& s) { return s.show.loop.song && s.show.loop.musicStarted && !s.transport.paused; }
+
+// Notes the show time at which the heard row began, so that the overlay can tell the tick within it.
+void followHeardRow() {
+  if (!songHeard(studio)) return;
+  const int row = getModuleRow(studio.show.loop.song);
+  if (row != studio.lastRow) {
+    studio.lastRow = row;
+    studio.rowSeenMs = studio.transport.showMs;
+  }
+}
+
+// The overlay's text, from the studio as it stands (the heard row as followHeardRow last noted it).
+std::vector<std::string> overlayLines(const Studio& s) {
+  const Transport& t = s.transport;
   std::vector<std::string> lines;
   char line[160];
   std::snprintf(line, sizeof line, "%s %d ms%s", t.paused ? "paused" : "playing", t.showMs,
                 t.quit.requested ? (" - exit screen since " + std::to_string(t.quit.requestMs)).c_str() : "");
   lines.push_back(line);
-  Module* song = studio.show.loop.song;
-  if (song && studio.show.loop.musicStarted && !t.paused) {
-    const int row = getModuleRow(song);
-    if (row != studio.lastRow) {
-      studio.lastRow = row;
-      studio.rowSeenMs = t.showMs;
-    }
-    // The heard row is known from the player; the tick within it from the time since it began.
-    const int tickMs = studio.show.speed > 0 ? studio.show.rowMs / studio.show.speed : 0;
-    const int tick = tickMs > 0 ? std::min((t.showMs - studio.rowSeenMs) / tickMs, studio.show.speed - 1) : 0;
-    std::snprintf(line, sizeof line, "order %d row %d tick %d", getModuleOrder(song), row, tick);
+  if (songHeard(s)) {
+    // The tick within the heard row from the time since it began.
+    const int tickMs = s.show.speed > 0 ? s.show.facts.rowMs / s.show.speed : 0;
+    const int tick = tickMs > 0 ? std::min((t.showMs - s.rowSeenMs) / tickMs, s.show.speed - 1) : 0;
+    std::snprintf(line, sizeof line, "order %d row %d tick %d", getModuleOrder(s.show.loop.song), s.lastRow, tick);
   } else {
-    std::snprintf(line, sizeof line, "song %s", studio.show.loop.playerReleased ? "released" : "waiting");
+    std::snprintf(line, sizeof line, "song %s", s.show.loop.playerReleased ? "released" : "waiting");
   }
   lines.push_back(line);
-  if (studio.show.noSoundDevice) lines.push_back("no sound device");
+  if (s.show.noSoundDevice) lines.push_back("no sound device");
   std::snprintf(line, sizeof line, "last kick %d ms, neon colour %u", kickSync.lastKickMs, kickSync.neonIndex);
   lines.push_back(line);
-  std::snprintf(line, sizeof line, "%.1f fps; ms per pass:", studio.framesPerSecond);
+  std::snprintf(line, sizeof line, "%.1f fps; ms per pass:", s.framesPerSecond);
   lines.push_back(line);
   // Three passes to a line, so that the panel stays inside the window.
   std::string passes;
   for (int i = 0; i < framePassCount; ++i) {
-    std::snprintf(line, sizeof line, " %s %.1f", framePasses[i].name, studio.passMs[i]);
+    std::snprintf(line, sizeof line, " %s %.1f", framePasses[i].name, s.passMs[i]);
     passes += line;
     if (i % 3 == 2 || i == framePassCount - 1) {
       lines.push_back(passes);
@@ -241,7 +251,7 @@ std::vector<std::string> overlayLines() {
   }
   lines.push_back(loopText(t.loop));
   // The latest message, a compile log included, a line at a time.
-  const std::string& message = studio.live.message;
+  const std::string& message = s.live.message;
   size_t start = 0;
   for (int n = 0; n < 12 && start < message.size(); ++n) {
     const size_t end = message.find('\n', start);
@@ -260,7 +270,10 @@ void presentFrame() {
   }
   studio.lastFrameCounter = counter;
   if (!composeStudioFrame(studio.transport.showMs, studio.overlay)) return;
-  if (studio.overlay) drawOverlay(overlayLines());
+  if (studio.overlay) {
+    followHeardRow();
+    drawOverlay(overlayLines(studio));
+  }
   platformSwapBuffers();
 }
 
@@ -330,7 +343,7 @@ int main(int argc, char** argv) {
       studio.quitAsked = false;
       handleQuitRequest();
     }
-    takeSourceChanges();
+    applySourceChanges();
     advanceClock();
     studio.holdFrame = false;
     presentFrame();
