@@ -72,13 +72,8 @@ bool sendFlashCaption(const VideoRequest& r, VideoEncoder& encoder, PipeWriter* 
 // The frame loop: renders every frame of the span, sending each with its sound when encoding. It
 // stops early once the encoder stops taking input; the encoder's end then tells why.
 void renderFrames(const VideoRequest& r, VideoEncoder* encoder, int64_t* framesDone) {
-  ShowSettings settings{};
-  settings.fps = r.fps;
-  settings.quit = r.quit;
-  settings.quitMs = r.quitMs;
-  settings.calm = r.calm;
   ShowReplay replay;
-  startShowReplay(replay, settings);
+  startShowReplay(replay, ShowSettings{r.fps, false, KickSync{}, r.quit, r.quitMs, r.calm});
   const int64_t first = firstGridFrameAtOrAfter(r.fromMs, r.fps);
   const int64_t end = firstGridFrameAtOrAfter(r.toMs, r.fps);
   int64_t nextSample = frameStartSample(first, r.fps);

@@ -15,13 +15,8 @@ ShowSpan wholeShow(int fps) {
 
 bool analyseShow(const ShowSpan& span, int step, FlashAnalysis& analysis) {
   if (!openCaptureWindow()) return false;
-  ShowSettings settings{};
-  settings.fps = span.fps;
-  settings.quit = span.quit;
-  settings.quitMs = span.quitMs;
-  settings.calm = span.calm;
   ShowReplay replay;
-  startShowReplay(replay, settings);
+  startShowReplay(replay, ShowSettings{span.fps, false, KickSync{}, span.quit, span.quitMs, span.calm});
   startFlashAnalysis(analysis, captureWidth, captureHeight, step);
   const int64_t first = firstGridFrameAtOrAfter(span.fromMs, span.fps);
   const int64_t end = firstGridFrameAtOrAfter(span.toMs, span.fps);
