@@ -45,13 +45,16 @@ EM_JS(int, webAudioOpen, (), {
   audio.startFrame = null;
   audio.heardFrames = 0;
   audio.lateBlocks = 0;
+  audio.lostBlocks = 0;
   audio.blocksHandedOn = 0;
-  // The worklet names the context frame it began the ring on, and counts blocks it had to play
-  // again because no new ones had come (the page's thread held up for longer than the ring).
+  // The worklet names the context frame it began the ring on, counts blocks it had to play again
+  // because no new ones had come (the page's thread held up for longer than the ring), and blocks
+  // that new ones replaced before they were played (the page mixing further ahead than the ring).
   audio.node.port.onmessage = function(event) {
     var message = event.data;
     if (message.started === audio.starts) audio.startFrame = message.frame;
     if (message.lateBlocks !== undefined) audio.lateBlocks = message.lateBlocks;
+    if (message.lostBlocks !== undefined) audio.lostBlocks = message.lostBlocks;
   };
   audio.node.connect(audio.context.destination);
   return 1;

@@ -5,7 +5,8 @@
 // Messages from the page: {start, samples, blockFrames} the whole ring, to play from its beginning;
 // {at, samples} new frames from frame at of the ring on; {reset} stop playing.
 // Messages to the page: {started, frame} the start's number and its first frame; {lateBlocks} how many
-// blocks came round again before the page had refilled them.
+// blocks came round again before the page had refilled them (sound repeated); {lostBlocks} how many
+// were refilled before they had been played (sound dropped).
 class RingPlayer extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -16,6 +17,7 @@ class RingPlayer extends AudioWorkletProcessor {
     this.start = 0;
     this.announced = true;
     this.lateBlocks = 0;
+    this.lostBlocks = 0;
     this.finished = false;
     this.port.onmessage = (event) => this.receive(event.data);
   }
@@ -32,7 +34,13 @@ class RingPlayer extends AudioWorkletProcessor {
       if (!this.ring) return;
       this.ring.set(message.samples, message.at * 2);
       const first = message.at / this.blockFrames;
-      this.fresh.fill(1, first, first + message.samples.length / 2 / this.blockFrames);
+      const end = first + message.samples.length / 2 / this.blockFrames;
+      const lost = this.fresh.subarray(first, end).reduce((sum, fresh) => sum + fresh, 0);
+      if (lost) {
+        this.lostBlocks += lost;
+        this.port.postMessage({ lostBlocks: this.lostBlocks });
+      }
+      this.fresh.fill(1, first, end);
     } else if (message.reset) {
       // The device closes after a reset and the next start makes a new node: this one may go.
       this.ring = null;

@@ -74,8 +74,10 @@
   }
 
   // Escape never reaches a fullscreen page unless the keyboard is locked; where it cannot be,
-  // leaving fullscreen ends the show instead.
+  // leaving fullscreen ends the show instead. A browser without element fullscreen (a phone's, say)
+  // answers as one that refuses it: the show then runs in the page.
   function enterFullscreen() {
+    if (typeof canvas.requestFullscreen !== 'function') return Promise.resolve(false);
     return canvas.requestFullscreen().then(() => {
       if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
       return true;

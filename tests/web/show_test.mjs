@@ -10,28 +10,14 @@ import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { check, fail, newPage, openBrowser, pageUnderTest } from './browser.mjs';
+import { colourShares } from './frames.mjs';
 
 const visible = (page, selector) => page.locator(selector).isVisible();
 
 // Fractions of the shown canvas that are near black and that are the exit screen's red.
 async function shownColours(page) {
   const shot = await page.locator('#screen').screenshot();
-  return page.evaluate(async (png) => {
-    const blob = await (await fetch('data:image/png;base64,' + png)).blob();
-    const image = await createImageBitmap(blob);
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
-    let dark = 0;
-    let red = 0;
-    for (let i = 0; i < data.length; i += 4) {
-      if (data[i] < 40 && data[i + 1] < 40 && data[i + 2] < 40) ++dark;
-      if (data[i] > 120 && data[i + 1] < 60 && data[i + 2] < 60) ++red;
-    }
-    const count = data.length / 4;
-    return { dark: dark / count, red: red / count };
-  }, shot.toString('base64'));
+  return page.evaluate(colourShares, shot.toString('base64'));
 }
 
 const heardSongMs = (page) => page.evaluate(() => Module._webHeardSongMs());
@@ -120,12 +106,13 @@ async function hideAndShow(page) {
   await page.evaluate(() => window.setPageHidden(false));
   await page.waitForTimeout(500);
   const aheadAfter = await pictureAheadOfSound(page);
-  const late = await page.evaluate(() => Module.webAudio.lateBlocks);
+  const { late, lost } = await page.evaluate(() => ({ late: Module.webAudio.lateBlocks, lost: Module.webAudio.lostBlocks }));
   const state = await page.evaluate(() => Module.webAudio.context.state);
   console.log(`hidden 3.5 s: ${handedOn} blocks handed on, ${late} played late; picture ahead of sound by ` +
               `${aheadBefore} ms before, ${aheadAfter} ms after`);
   check(handedOn >= 100, `the sound is mixed on while the page is hidden (${handedOn} blocks in 3.5 s)`);
   check(late === 0, `the worklet never comes round to a block before it is mixed anew (${late} late)`);
+  check(lost === 0, `no block is mixed anew before the worklet has played it (${lost} lost)`);
   check(state === 'running', 'the sound plays on after the page is shown again');
   // The song's own millisecond count runs a few per cent behind its frames (each mixed stretch adds
   // its length rounded down), so the two part by some 200 ms over these seconds; had either stood

@@ -1,0 +1,129 @@
+// A private sound server for the browsers to play through: PulseAudio with one null sink at
+// 44,100 Hz whose monitor is recorded, in a runtime folder of its own so that tests beside it
+// (and their own servers) never share it.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const sink = 'demo';
+
+function run(command, args, env) {
+  const result = spawnSync(command, args, { env, encoding: 'utf8' });
+  if (result.error) throw new Error(`${command}: ${result.error.message} (scripts/setup test installs it)`);
+  if (result.status !== 0) throw new Error(`${command} ${args.join(' ')} failed: ${result.stderr}`);
+  return result.stdout;
+}
+
+// Starts the server; resolves to { env } (to give every browser) and stop().
+export function startSoundServer() {
+  const folder = mkdtempSync(join(tmpdir(), 'web-sound-'));
+  const env = { ...process.env, XDG_RUNTIME_DIR: folder, PULSE_RUNTIME_PATH: join(folder, 'pulse'), HOME: folder };
+  delete env.PULSE_SERVER;
+  run('pulseaudio', ['-n', '--daemonize=yes', '--exit-idle-time=-1', '--log-target=stderr',
+                     `--load=module-null-sink sink_name=${sink} rate=44100`,
+                     '--load=module-native-protocol-unix'], env);
+  run('pactl', ['set-default-sink', sink], env);
+  return {
+    env,
+    stop() {
+      spawnSync('pulseaudio', ['--kill'], { env });
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+// Records what the sink plays from now on; stop() resolves to its 16-bit stereo frames.
+export function recordSink(server) {
+  const recorder = spawn('parec', ['-d', `${sink}.monitor`, '--rate=44100', '--channels=2', '--format=s16le'],
+                         { env: server.env, stdio: ['ignore', 'pipe', 'inherit'] });
+  const chunks = [];
+  recorder.stdout.on('data', (chunk) => chunks.push(chunk));
+  const ended = new Promise((resolve) => recorder.once('close', resolve));
+  return {
+    async stop() {
+      recorder.kill();
+      await ended;
+      const bytes = Buffer.concat(chunks);
+      return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 4) * 2);
+    },
+  };
+}
+
+// The song as the player renders it (xmrender), 16-bit stereo frames from its WAV's data chunk.
+export function renderSong(xmrender, seconds) {
+  const folder = mkdtempSync(join(tmpdir(), 'web-song-'));
+  try {
+    const wav = join(folder, 'song.wav');
+    run(xmrender, [wav, '--seconds', String(seconds)], process.env);
+    const bytes = readFileSync(wav);
+    let at = 12;
+    while (at + 8 <= bytes.length && bytes.toString('latin1', at, at + 4) !== 'data') at += 8 + bytes.readUInt32LE(at + 4);
+    const data = bytes.subarray(at + 8, at + 8 + bytes.readUInt32LE(at + 4));
+    return new Int16Array(data.buffer.slice(data.byteOffset, data.byteOffset + data.length));
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// What was recorded against the song, frame for frame. The recording is cut into the runs that
+// equal a stretch of the song exactly: each run is found by correlation (a window of the recording
+// looked up among all the song's windows) and then followed frame by frame until it parts from
+// the song. Frames that belong to no run are silence (before the music, or time a stalled engine
+// filled in) or foreign: sound that is nowhere in the song.
+// Returns { runs: [{ at, songAt, frames }], foreign, longest }.
+const keyFrames = 8;
+function keyAt(samples, frame) {
+  let hash = 0;
+  for (let i = 2 * frame; i < 2 * (frame + keyFrames); ++i) hash = (Math.imul(hash, 31) + samples[i]) | 0;
+  return hash;
+}
+function silentAt(samples, frame, frames) {
+  for (let i = 2 * frame; i < 2 * (frame + frames); ++i) if (samples[i] !== 0) return false;
+  return true;
+}
+export function compareWithSong(recording, song) {
+  const songFrames = song.length / 2;
+  const recordedFrames = recording.length / 2;
+  const index = new Map();
+  for (let frame = 0; frame + keyFrames <= songFrames; ++frame) {
+    if (silentAt(song, frame, keyFrames)) continue;
+    const key = keyAt(song, frame);
+    const known = index.get(key);
+    if (known === undefined) index.set(key, frame);
+    else if (typeof known === 'number') index.set(key, [known, frame]);
+    else if (known.length < 64) known.push(frame);
+  }
+  const sameFrames = (at, songAt) => {
+    let frames = 0;
+    while (at + frames < recordedFrames && songAt + frames < songFrames &&
+           recording[2 * (at + frames)] === song[2 * (songAt + frames)] &&
+           recording[2 * (at + frames) + 1] === song[2 * (songAt + frames) + 1]) ++frames;
+    return frames;
+  };
+  const runs = [];
+  let foreign = 0;
+  let at = 0;
+  while (at + keyFrames <= recordedFrames) {
+    if (silentAt(recording, at, 1)) {
+      ++at;
+      continue;
+    }
+    const known = index.get(keyAt(recording, at));
+    let best = { frames: 0, songAt: 0 };
+    for (const songAt of known === undefined ? [] : [known].flat()) {
+      const frames = sameFrames(at, songAt);
+      if (frames > best.frames) best = { frames, songAt };
+    }
+    // A run shorter than a block is a chance likeness, not the song.
+    if (best.frames >= 128) {
+      runs.push({ at, songAt: best.songAt, frames: best.frames });
+      at += best.frames;
+    } else {
+      ++foreign;
+      ++at;
+    }
+  }
+  const longest = runs.reduce((most, run) => Math.max(most, run.frames), 0);
+  return { runs, foreign, longest };
+}
