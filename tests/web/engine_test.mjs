@@ -29,6 +29,7 @@ const cleanFrames = 10 * rate;
 // Where an engine's output breaks off, a few frames around the break may be neither the song nor
 // silence (a fade, a part-filled buffer); a block of the page's that is wrong is 882 frames.
 const foreignFramesPerBreak = 256;
+const attempts = 2;
 
 const canvasVisible = () => document.getElementById('screen').style.visibility === 'visible';
 
@@ -86,29 +87,35 @@ async function playAndRecord(page, url, server) {
   }
 }
 
-// The sound in turn: the page's counts, then the recording against the song. Resolves to true when
-// done with it, false when only the engine broke the recording up (worth one more try).
+// The sound in turn: the page's counts, then the recording against the song. An engine that
+// misses its turn breaks its output with silence, put in or played over the song, and moves the
+// song against the clock by as much (a fraction of a second); the page's own faults are other:
+// blocks it counts as repeated or dropped, sound that is not the song, or a jump by its ring's two
+// seconds. Resolves to true when done with the sound, false when the engine alone broke every ten
+// seconds of the recording (worth another try).
 function judgeSound({ counts, samples }, song, attempt) {
-  const { runs, foreign, longest } = compareWithSong(samples, song);
-  const breaks = Math.max(0, runs.length - 1);
+  const { runs, breaks, foreign, longest } = compareWithSong(samples, song);
   const first = runs[0] || { at: 0, songAt: 0 };
   console.log(`sound, try ${attempt}: ${counts.late} blocks repeated and ${counts.lost} dropped by the page, ` +
               `latency ${(counts.latency * 1000).toFixed(0)} ms; recorded ${(samples.length / 2 / rate).toFixed(1)} s, ` +
               `the song from its frame ${first.songAt} on; ${runs.length} exact runs, the longest ` +
               `${(longest / rate).toFixed(2)} s; ${foreign} frames foreign to the song`);
-  if (breaks) {
-    console.log('  runs (recorded frame, song frame, frames): ' +
-                runs.slice(0, 12).map((run) => `${run.at},${run.songAt},${run.frames}`).join(' '));
+  if (breaks.length) {
+    console.log('  breaks (recorded frame: frames, sounding, shift): ' +
+                breaks.map((b) => `${b.at}: ${b.gap}, ${b.sounding}, ${b.shift}`).join(' | '));
   }
+  const pagesBreaks = breaks.filter((b) => b.sounding > foreignFramesPerBreak || Math.abs(b.shift) >= rate / 2);
   check(counts.state === 'running', `the audio context runs (${counts.state})`);
   check(counts.late === 0, `the worklet never plays a block again before the page refilled it (${counts.late})`);
   check(counts.lost === 0, `the page never replaces a block the worklet has not played (${counts.lost})`);
-  check(runs.length > 0 && first.songAt <= 2, 'the sink plays the song from its first sound');
-  check(foreign <= foreignFramesPerBreak * breaks,
-        `nothing but the song is played (${foreign} foreign frames at ${breaks} breaks)`);
+  check(runs.length > 0 && first.songAt <= 2, `the sink plays the song from its first sound (frame ${first.songAt})`);
+  check(foreign <= foreignFramesPerBreak * breaks.length,
+        `nothing but the song is played (${foreign} foreign frames at ${breaks.length} breaks)`);
+  check(pagesBreaks.length === 0, `the song never jumps nor plays other sound (${JSON.stringify(pagesBreaks)})`);
   if (longest >= cleanFrames) return true;
-  const enginesOwn = counts.late === 0 && counts.lost === 0 && foreign <= foreignFramesPerBreak * breaks;
-  if (enginesOwn && attempt === 1) {
+  const enginesOwn = counts.late === 0 && counts.lost === 0 && pagesBreaks.length === 0 &&
+    foreign <= foreignFramesPerBreak * breaks.length;
+  if (enginesOwn && attempt < attempts) {
     console.log('  the engine broke its output (the page counted nothing wrong): played once more');
     return false;
   }
@@ -117,7 +124,11 @@ function judgeSound({ counts, samples }, song, attempt) {
 }
 
 async function escapeAndExit(page) {
-  const shownColours = async () => page.evaluate(colourShares, await page.screenshot('#screen'));
+  const shownColours = async () => {
+    const shot = await page.screenshot('#screen');
+    console.log(`  a screenshot after ${elapsed()}`);
+    return page.evaluate(colourShares, shot);
+  };
   const before = await shownColours();
   console.log(`before Escape: ${(before.dark * 100).toFixed(1)} % dark`);
   check(before.dark < 0.75, 'the main scene is showing before Escape');
@@ -213,6 +224,7 @@ const server = startSoundServer();
 server.env.PULSE_LATENCY_MSEC = '200';
 const page = await openEngine(engine, server.env);
 const started = Date.now();
+const elapsed = () => `${((Date.now() - started) / 1000).toFixed(1)} s`;
 try {
   await frameMatches(page, under.url);
   for (let attempt = 1; ; ++attempt) {

@@ -70,8 +70,10 @@ export function renderSong(xmrender, seconds) {
 // equal a stretch of the song exactly: each run is found by correlation (a window of the recording
 // looked up among all the song's windows) and then followed frame by frame until it parts from
 // the song. Frames that belong to no run are silence (before the music, or time a stalled engine
-// filled in) or foreign: sound that is nowhere in the song.
-// Returns { runs: [{ at, songAt, frames }], foreign, longest }.
+// filled in) or foreign: sound that is nowhere in the song. Between two runs is a break: its
+// frames (gap), how many of them sound (sounding), and how far the song moved against the
+// recording across it (shift: negative when time was put in, positive when some was left out).
+// Returns { runs: [{ at, songAt, frames }], breaks: [{ at, gap, sounding, shift }], foreign, longest }.
 const keyFrames = 8;
 function keyAt(samples, frame) {
   let hash = 0;
@@ -125,5 +127,12 @@ export function compareWithSong(recording, song) {
     }
   }
   const longest = runs.reduce((most, run) => Math.max(most, run.frames), 0);
-  return { runs, foreign, longest };
+  const breaks = runs.slice(1).map((run, i) => {
+    const before = runs[i];
+    const end = before.at + before.frames;
+    let sounding = 0;
+    for (let frame = end; frame < run.at; ++frame) if (!silentAt(recording, frame, 1)) ++sounding;
+    return { at: end, gap: run.at - end, sounding, shift: (run.songAt - run.at) - (before.songAt - before.at) };
+  });
+  return { runs, breaks, foreign, longest };
 }
