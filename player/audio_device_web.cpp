@@ -46,15 +46,18 @@ EM_JS(int, webAudioOpen, (), {
   audio.heardFrames = 0;
   audio.lateBlocks = 0;
   audio.lostBlocks = 0;
+  audio.leastLeadFrames = null;
   audio.blocksHandedOn = 0;
   // The worklet names the context frame it began the ring on, counts blocks it had to play again
   // because no new ones had come (the page's thread held up for longer than the ring), and blocks
-  // that new ones replaced before they were played (the page mixing further ahead than the ring).
+  // that new ones replaced before they were played (the page mixing further ahead than the ring),
+  // and the least the page's mixing was ahead of what it played.
   audio.node.port.onmessage = function(event) {
     var message = event.data;
     if (message.started === audio.starts) audio.startFrame = message.frame;
     if (message.lateBlocks !== undefined) audio.lateBlocks = message.lateBlocks;
     if (message.lostBlocks !== undefined) audio.lostBlocks = message.lostBlocks;
+    if (message.leastLead !== undefined) audio.leastLeadFrames = message.leastLead;
   };
   audio.node.connect(audio.context.destination);
   return 1;

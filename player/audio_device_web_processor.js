@@ -6,7 +6,8 @@
 // {at, samples} new frames from frame at of the ring on; {reset} stop playing.
 // Messages to the page: {started, frame} the start's number and its first frame; {lateBlocks} how many
 // blocks came round again before the page had refilled them (sound repeated); {lostBlocks} how many
-// were refilled before they had been played (sound dropped).
+// were refilled before they had been played (sound dropped); {leastLead} the fewest frames, on
+// entering a block, between the frame played and the end of the newest refill (the page's lead).
 class RingPlayer extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -18,6 +19,8 @@ class RingPlayer extends AudioWorkletProcessor {
     this.announced = true;
     this.lateBlocks = 0;
     this.lostBlocks = 0;
+    this.filledEnd = 0;  // the frame after the newest refill: at first the whole ring lies ahead
+    this.leastLead = Infinity;
     this.finished = false;
     this.port.onmessage = (event) => this.receive(event.data);
   }
@@ -28,6 +31,7 @@ class RingPlayer extends AudioWorkletProcessor {
       this.blockFrames = message.blockFrames;
       this.fresh = new Uint8Array(this.ring.length / 2 / this.blockFrames).fill(1);
       this.readFrame = 0;
+      this.filledEnd = 0;
       this.start = message.start;
       this.announced = false;
     } else if (message.at !== undefined) {
@@ -41,6 +45,7 @@ class RingPlayer extends AudioWorkletProcessor {
         this.port.postMessage({ lostBlocks: this.lostBlocks });
       }
       this.fresh.fill(1, first, end);
+      this.filledEnd = (end * this.blockFrames) % (this.ring.length / 2);
     } else if (message.reset) {
       // The device closes after a reset and the next start makes a new node: this one may go.
       this.ring = null;
@@ -68,6 +73,12 @@ class RingPlayer extends AudioWorkletProcessor {
   }
 
   enterBlock(block) {
+    const ringFrames = this.ring.length / 2;
+    const lead = (this.filledEnd - this.readFrame + ringFrames) % ringFrames || ringFrames;
+    if (lead < this.leastLead) {
+      this.leastLead = lead;
+      this.port.postMessage({ leastLead: lead });
+    }
     if (!this.fresh[block]) {
       ++this.lateBlocks;
       this.port.postMessage({ lateBlocks: this.lateBlocks });

@@ -78,6 +78,7 @@ async function playAndRecord(page, url, server) {
           `the heard position moves at the audio clock's pace (${heard} ms in ${wallMs} ms)`);
     const counts = await page.evaluate(() => ({
       late: Module.webAudio.lateBlocks, lost: Module.webAudio.lostBlocks, state: Module.webAudio.context.state,
+      lead: Module.webAudio.leastLeadFrames,
       latency: (Module.webAudio.context.baseLatency || 0) + (Module.webAudio.context.outputLatency || 0),
     }));
     return { counts, samples: await recording.stop() };
@@ -97,7 +98,7 @@ function judgeSound({ counts, samples }, song, attempt) {
   const { runs, breaks, foreign, longest } = compareWithSong(samples, song);
   const first = runs[0] || { at: 0, songAt: 0 };
   console.log(`sound, try ${attempt}: ${counts.late} blocks repeated and ${counts.lost} dropped by the page, ` +
-              `latency ${(counts.latency * 1000).toFixed(0)} ms; recorded ${(samples.length / 2 / rate).toFixed(1)} s, ` +
+              `latency ${(counts.latency * 1000).toFixed(0)} ms, mixed at least ${(counts.lead / 44.1).toFixed(0)} ms ahead; recorded ${(samples.length / 2 / rate).toFixed(1)} s, ` +
               `the song from its frame ${first.songAt} on; ${runs.length} exact runs, the longest ` +
               `${(longest / rate).toFixed(2)} s; ${foreign} frames foreign to the song`);
   if (breaks.length) {

@@ -9,7 +9,7 @@ import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { check, fail, newPage, openBrowser, pageUnderTest } from './browser.mjs';
+import { check, checkLayout, fail, newPage, openBrowser, pageLayout, pageUnderTest } from './browser.mjs';
 import { colourShares } from './frames.mjs';
 
 const visible = (page, selector) => page.locator(selector).isVisible();
@@ -106,9 +106,12 @@ async function hideAndShow(page) {
   await page.evaluate(() => window.setPageHidden(false));
   await page.waitForTimeout(500);
   const aheadAfter = await pictureAheadOfSound(page);
-  const { late, lost } = await page.evaluate(() => ({ late: Module.webAudio.lateBlocks, lost: Module.webAudio.lostBlocks }));
+  const { late, lost, lead } = await page.evaluate(() => ({
+    late: Module.webAudio.lateBlocks, lost: Module.webAudio.lostBlocks, lead: Module.webAudio.leastLeadFrames,
+  }));
   const state = await page.evaluate(() => Module.webAudio.context.state);
-  console.log(`hidden 3.5 s: ${handedOn} blocks handed on, ${late} played late; picture ahead of sound by ` +
+  console.log(`hidden 3.5 s: ${handedOn} blocks handed on, ${late} played late, mixed at least ` +
+              `${(lead / 44.1).toFixed(0)} ms ahead; picture ahead of sound by ` +
               `${aheadBefore} ms before, ${aheadAfter} ms after`);
   check(handedOn >= 100, `the sound is mixed on while the page is hidden (${handedOn} blocks in 3.5 s)`);
   check(late === 0, `the worklet never comes round to a block before it is mixed anew (${late} late)`);
@@ -226,6 +229,40 @@ async function tapYes(url) {
   }
 }
 
+// A phone in Chromium's mobile emulation (touch, 390x844 at device scale 3), upright and on its
+// side, whose browser has no element fullscreen (as every browser on one maker's phones): the
+// picture fits the screen at 4:3 with sharp pixels, the buttons are tall enough to tap, and a tap
+// on Yes plays the show in the page after the desktop's "Fullscreen error".
+async function phone(url) {
+  for (const [width, height] of [[390, 844], [844, 390]]) {
+    const where = `a ${width}x${height} phone`;
+    const { browser, page } = await openBrowser({ viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    try {
+      await page.addInitScript(() => { delete Element.prototype.requestFullscreen; });
+      await page.goto(url);
+      await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
+      const { buttons } = await page.evaluate(pageLayout);
+      await page.locator('#yes').tap();
+      await page.waitForFunction(() => document.getElementById('screen').style.visibility === 'visible', null,
+                                 { timeout: 60000 });
+      await page.waitForFunction(() => Module.webAudio && Module.webAudio.context.state === 'running', null,
+                                 { timeout: 10000 });
+      const showMs = await page.evaluate(() => Module._webShowMs());
+      await page.waitForFunction((before) => Module._webShowMs() > before + 1000, showMs, { timeout: 20000 });
+      const layout = { ...(await page.evaluate(pageLayout)), buttons };
+      console.log(`${where}: ${JSON.stringify(layout)}`);
+      checkLayout(layout, where);
+      check(await page.evaluate(() => window.devicePixelRatio) === 3, `${where}: three device pixels to the CSS pixel`);
+      check(await page.locator('#message-text').textContent() === 'Fullscreen error' && await visible(page, '#message'),
+            `${where}: Yes without element fullscreen says "Fullscreen error" and plays on in the page`);
+      check(page.problems.length === 1 && page.problems[0] === 'Error: Fullscreen error',
+            `${where}: the page reported ${page.problems.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
+  }
+}
+
 // A browser without audio worklets (the constructor taken away) is told so in a sentence, and is
 // not asked a question whose answer could not start the sound.
 async function withoutAudioWorklets(context, url) {
@@ -291,6 +328,7 @@ try {
   await answerYes(page, url);
   check(page.problems.length === 0, `the page reported ${page.problems.join(' | ')}`);
   await tapYes(url);
+  await phone(url);
   await withoutAudioWorklets(page.context(), url);
   // Only the site comes in pieces that can be held back, or be missing from disk.
   if (way === 'site') {
