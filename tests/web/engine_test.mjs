@@ -21,7 +21,8 @@ import { join } from 'node:path';
 import { check, checkLayout, fail, pageLayout, pageUnderTest, pageWithScript } from './browser.mjs';
 import { openEngine, waitFor } from './engines.mjs';
 import { address, allowedOutliers, channelTolerance, colourShares, countOutliers, nativeFrame, searchRadius } from './frames.mjs';
-import { compareWithSong, recordSink, renderSong, startSoundServer } from './sound.mjs';
+import { compareWithSong, longestAligned, recordSink, renderSong, startSoundServer } from './sound.mjs';
+import { hideAndShow, hideBeforeTheMusic, installPageVisibility, latencyGrows } from './visitor.mjs';
 
 const [engine, demoCapture, xmrender, ...where] = process.argv.slice(2);
 const rate = 44100;
@@ -58,8 +59,9 @@ async function question(page, url) {
         'the page runs without cross-origin isolation, and the loading note has gone');
 }
 
-// Answers No by key while the sink is recorded, and plays until 18 s of the song have been heard.
-// Resolves to the page's counts and what the sink received.
+// Answers No by key while the sink is recorded; hides the page before the music and while it plays,
+// makes the output latency grow, and plays until 18 s of the song have been heard. Resolves to the
+// page's counts and what the sink received. The page is a copy that fakes hiding (visitor.mjs).
 async function playAndRecord(page, url, server) {
   await question(page, url);
   check(!(await page.evaluate(canvasVisible)), 'the canvas stays hidden until the question is answered');
@@ -68,14 +70,18 @@ async function playAndRecord(page, url, server) {
     await page.press('n');
     await waitFor(page, canvasVisible, null, 60000, 'the canvas');
     check(await page.evaluate(() => document.fullscreenElement === null), 'No leaves the page as it is');
+    await hideBeforeTheMusic(page);
     await waitFor(page, () => Module._webHeardSongMs() > 0, null, 60000, 'the music');
     const first = await page.evaluate(() => Module._webHeardSongMs());
     const wallStart = Date.now();
-    await waitFor(page, () => Module._webHeardSongMs() > 18000, null, 90000, '18 s of the song');
+    await page.waitForTimeout(3000);
     const heard = (await page.evaluate(() => Module._webHeardSongMs())) - first;
     const wallMs = Date.now() - wallStart;
     check(heard >= wallMs * 0.5 && heard <= wallMs * 1.5,
           `the heard position moves at the audio clock's pace (${heard} ms in ${wallMs} ms)`);
+    await hideAndShow(page);
+    await latencyGrows(page);
+    await waitFor(page, () => Module._webHeardSongMs() > 18000, null, 90000, '18 s of the song');
     const counts = await page.evaluate(() => ({
       late: Module.webAudio.lateBlocks, lost: Module.webAudio.lostBlocks, state: Module.webAudio.context.state,
       lead: Module.webAudio.leastLeadFrames,
@@ -89,18 +95,24 @@ async function playAndRecord(page, url, server) {
 }
 
 // The sound in turn: the page's counts, then the recording against the song. An engine that
-// misses its turn breaks its output with silence, put in or played over the song, and moves the
-// song against the clock by as much (a fraction of a second); the page's own faults are other:
-// blocks it counts as repeated or dropped, sound that is not the song, or a jump by its ring's two
-// seconds. Resolves to true when done with the sound, false when the engine alone broke every ten
-// seconds of the recording (worth another try).
+// misses its turn breaks its output with silence, laid over the song in place or put in (the song
+// then moves later against the recording by a fraction of a second, and may skip as much to catch
+// up); the page's own faults are other: blocks it counts as repeated or dropped, sound that is not
+// the song, or a jump by its ring's two seconds. The recording must follow the song at one
+// alignment for ten seconds, every sounding frame equal to the song's and at most a quarter of it
+// the engine's silence laid over it in place. Resolves to true when done with the sound, false
+// when only the engine kept the recording from it (worth one more try).
 function judgeSound({ counts, samples }, song, attempt) {
-  const { runs, breaks, foreign, longest } = compareWithSong(samples, song);
+  const compared = compareWithSong(samples, song);
+  const { runs, breaks, foreign, longest } = compared;
+  const aligned = longestAligned(compared, foreignFramesPerBreak);
   const first = runs[0] || { at: 0, songAt: 0 };
+  const seconds = (frames) => `${(frames / rate).toFixed(2)} s`;
   console.log(`sound, try ${attempt}: ${counts.late} blocks repeated and ${counts.lost} dropped by the page, ` +
-              `latency ${(counts.latency * 1000).toFixed(0)} ms, mixed at least ${(counts.lead / 44.1).toFixed(0)} ms ahead; recorded ${(samples.length / 2 / rate).toFixed(1)} s, ` +
-              `the song from its frame ${first.songAt} on; ${runs.length} exact runs, the longest ` +
-              `${(longest / rate).toFixed(2)} s; ${foreign} frames foreign to the song`);
+              `latency ${(counts.latency * 1000).toFixed(0)} ms, mixed at least ${(counts.lead / 44.1).toFixed(0)} ms ` +
+              `ahead; recorded ${seconds(samples.length / 2)}, the song from its frame ${first.songAt} on; ` +
+              `${runs.length} exact runs, the longest ${seconds(longest)}; ${foreign} frames foreign to the song; ` +
+              `at one alignment for ${seconds(aligned.frames)}, ${seconds(aligned.silent)} of it the engine's silence`);
   if (breaks.length) {
     console.log('  breaks (recorded frame: frames, sounding, shift): ' +
                 breaks.map((b) => `${b.at}: ${b.gap}, ${b.sounding}, ${b.shift}`).join(' | '));
@@ -113,14 +125,15 @@ function judgeSound({ counts, samples }, song, attempt) {
   check(foreign <= foreignFramesPerBreak * breaks.length,
         `nothing but the song is played (${foreign} foreign frames at ${breaks.length} breaks)`);
   check(pagesBreaks.length === 0, `the song never jumps nor plays other sound (${JSON.stringify(pagesBreaks)})`);
-  if (longest >= cleanFrames) return true;
+  if (aligned.frames >= cleanFrames && aligned.silent <= aligned.frames / 4) return true;
   const enginesOwn = counts.late === 0 && counts.lost === 0 && pagesBreaks.length === 0 &&
     foreign <= foreignFramesPerBreak * breaks.length;
   if (enginesOwn && attempt < attempts) {
     console.log('  the engine broke its output (the page counted nothing wrong): played once more');
     return false;
   }
-  fail(`no ten seconds in a row of the sink's recording equal the song (the longest ${(longest / rate).toFixed(2)} s)`);
+  fail(`the sink's recording follows the song for no ten seconds (at most ${seconds(aligned.frames)}, ` +
+       `${seconds(aligned.silent)} of it silence)`);
   return true;
 }
 
@@ -228,11 +241,16 @@ const started = Date.now();
 const elapsed = () => `${((Date.now() - started) / 1000).toFixed(1)} s`;
 try {
   await frameMatches(page, under.url);
-  for (let attempt = 1; ; ++attempt) {
-    const played = await playAndRecord(page, under.url, server);
-    if (judgeSound(played, song, attempt)) break;
+  const visiting = await pageWithScript(under, where[1], `(${installPageVisibility})();`);
+  try {
+    for (let attempt = 1; ; ++attempt) {
+      const played = await playAndRecord(page, visiting.url, server);
+      if (judgeSound(played, song, attempt)) break;
+    }
+    await escapeAndExit(page);
+  } finally {
+    visiting.close();
   }
-  await escapeAndExit(page);
   check(page.problems.length === 0, `the page reported ${page.problems.join(' | ')}`);
   await answerYes(page, under.url, true);
   await answerYes(page, under.url, false);

@@ -7,9 +7,12 @@ import puppeteer from 'puppeteer-core';
 
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
-// Runs fn(arg) in the page (fn may be async) and resolves to its result.
-// Every engine page below offers: goto(url), evaluate(fn, arg), press(key), click(selector),
-// tap(selector), screenshot(selector) (PNG, base64), setWindow(width, height), close().
+// Every engine page below offers: goto(url), evaluate(fn, arg) (runs fn(arg) in the page, fn may be
+// async, and resolves to its result), press(key), click(selector), tap(selector) (null where the
+// driver has no touch input), screenshot(selector) (PNG, base64), setWindow(width, height), close(),
+// and, as the Chromium tests' pages do, waitForFunction(fn, arg, { timeout }) and waitForTimeout(ms).
+
+// Resolves when fn(arg) in the page comes out true; throws after timeoutMs.
 export async function waitFor(page, fn, arg, timeoutMs, what) {
   const end = Date.now() + timeoutMs;
   for (;;) {
@@ -23,7 +26,7 @@ export async function waitFor(page, fn, arg, timeoutMs, what) {
 async function openFirefox(env) {
   const browser = await puppeteer.launch({
     browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true, env,
-    protocolTimeout: 180000,
+    protocolTimeout: 120000,
   });
   const page = await browser.newPage();
   page.setDefaultTimeout(120000);
@@ -135,8 +138,11 @@ async function openWebKit(env) {
 }
 
 // name: firefox or webkit; env: the environment the browser plays sound in.
-export function openEngine(name, env) {
-  if (name === 'firefox') return openFirefox(env);
-  if (name === 'webkit') return openWebKit(env);
-  throw new Error('engines: firefox or webkit');
+export async function openEngine(name, env) {
+  const opened = { firefox: openFirefox, webkit: openWebKit }[name];
+  if (!opened) throw new Error('engines: firefox or webkit');
+  const page = await opened(env);
+  page.waitForFunction = (fn, arg, { timeout }) => waitFor(page, fn, arg, timeout, String(fn));
+  page.waitForTimeout = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  return page;
 }

@@ -136,3 +136,27 @@ export function compareWithSong(recording, song) {
   });
   return { runs, breaks, foreign, longest };
 }
+
+// The longest stretch in which the recording follows the song at one alignment: runs whose breaks
+// are silence laid over the song in place (an engine that missed its turn writes silence and
+// goes on where it should be), with how much of it is such silence.
+// Returns { at, frames, silent }.
+export function longestAligned({ runs, breaks }, allowedSounding) {
+  let best = { at: 0, frames: 0, silent: 0 };
+  let first = 0;
+  let silent = 0;
+  for (let i = 0; i < runs.length; ++i) {
+    if (i > first) {
+      const b = breaks[i - 1];
+      if (b.shift !== 0 || b.sounding > allowedSounding) {
+        first = i;
+        silent = 0;
+      } else {
+        silent += b.gap;
+      }
+    }
+    const frames = runs[i].at + runs[i].frames - runs[first].at;
+    if (frames > best.frames) best = { at: runs[first].at, frames, silent };
+  }
+  return best;
+}
