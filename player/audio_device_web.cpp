@@ -67,6 +67,7 @@ EM_JS(void, webAudioStart, (const int16_t* ring, int frames, int blockFrames), {
   audio.starts += 1;
   audio.startFrame = null;
   audio.heardFrames = 0;
+  audio.blockFrames = blockFrames;
   var samples = HEAP16.slice(ring >> 1, (ring >> 1) + 2 * frames);
   audio.node.port.postMessage({start: audio.starts, samples: samples, blockFrames: blockFrames}, [samples.buffer]);
 });
@@ -86,7 +87,8 @@ EM_JS(void, webAudioHandOn, (const int16_t* samples, int atFrame, int frames), {
   var audio = Module.webAudio;
   var copy = HEAP16.slice(samples >> 1, (samples >> 1) + 2 * frames);
   audio.node.port.postMessage({at: atFrame, samples: copy}, [copy.buffer]);
-  audio.blocksHandedOn += 1;
+  // Blocks, not messages: a timer that comes late (a busy or throttled page) hands on several at once.
+  audio.blocksHandedOn += frames / audio.blockFrames;
 });
 EM_JS(void, webAudioReset, (), {
   var audio = Module.webAudio;
