@@ -53,9 +53,13 @@ export async function pageUnderTest([way, ...rest]) {
 }
 
 // A page of its own browser at 640x480 (more context options may be given), with its console
-// errors, uncaught exceptions and WebGL errors collected in page.problems.
-export async function openBrowser(contextOptions = {}) {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumArgs });
+// errors, uncaught exceptions and WebGL errors collected in page.problems. Given a sound server's
+// environment, the browser plays through it; without one it is muted.
+export async function openBrowser(contextOptions = {}, soundEnv = null) {
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium', args: chromiumArgs,
+    ...(soundEnv && { env: soundEnv, ignoreDefaultArgs: ['--mute-audio'] }),
+  });
   const context = await browser.newContext({ viewport: { width: 640, height: 480 }, ...contextOptions });
   const page = await newPage(context);
   return { browser, page };

@@ -10,10 +10,8 @@
 //   node engine_test.mjs ENGINE DEMO_CAPTURE XMRENDER site SERVE_WEB SITE_FOLDER
 //   node engine_test.mjs ENGINE DEMO_CAPTURE XMRENDER file PAGE.html
 //
-// ENGINE is firefox or webkit. Engines under CPU load can drop or insert stretches of output on
-// their own (the audio thread misses its turn; the frames played between such breaks are exact and
-// the page's counts stay at zero): the sound passes when at least ten seconds in a row equal the
-// song, and a capture broken by the engine alone is played once more before the test fails.
+// ENGINE is firefox or webkit. The sound is judged as sound.mjs says; a capture that only the engine
+// broke up (a busy machine) is played once more before the test fails.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -21,16 +19,10 @@ import { join } from 'node:path';
 import { check, checkLayout, fail, pageLayout, pageUnderTest, pageWithScript } from './browser.mjs';
 import { openEngine, waitFor } from './engines.mjs';
 import { address, allowedOutliers, channelTolerance, colourShares, countOutliers, nativeFrame, searchRadius } from './frames.mjs';
-import { compareWithSong, longestAligned, recordSink, renderSong, startSoundServer } from './sound.mjs';
+import { judgeSound, recordSink, renderSong, soundCounts, startSoundServer } from './sound.mjs';
 import { hideAndShow, hideBeforeTheMusic, installPageVisibility, latencyGrows } from './visitor.mjs';
 
 const [engine, demoCapture, xmrender, ...where] = process.argv.slice(2);
-const rate = 44100;
-const cleanFrames = 10 * rate;
-// Where an engine's output breaks off, a few frames around the break may be neither the song nor
-// silence (a fade, a part-filled buffer); a block of the page's that is wrong is 882 frames.
-const foreignFramesPerBreak = 256;
-const attempts = 2;
 
 const canvasVisible = () => document.getElementById('screen').style.visibility === 'visible';
 
@@ -82,59 +74,12 @@ async function playAndRecord(page, url, server) {
     await hideAndShow(page);
     await latencyGrows(page);
     await waitFor(page, () => Module._webHeardSongMs() > 18000, null, 90000, '18 s of the song');
-    const counts = await page.evaluate(() => ({
-      late: Module.webAudio.lateBlocks, lost: Module.webAudio.lostBlocks, state: Module.webAudio.context.state,
-      lead: Module.webAudio.leastLeadFrames,
-      latency: (Module.webAudio.context.baseLatency || 0) + (Module.webAudio.context.outputLatency || 0),
-    }));
+    const counts = await page.evaluate(soundCounts);
     return { counts, samples: await recording.stop() };
   } catch (error) {
     await recording.stop();
     throw error;
   }
-}
-
-// The sound in turn: the page's counts, then the recording against the song. An engine that
-// misses its turn breaks its output with silence, laid over the song in place or put in (the song
-// then moves later against the recording by a fraction of a second, and may skip as much to catch
-// up); the page's own faults are other: blocks it counts as repeated or dropped, sound that is not
-// the song, or a jump by its ring's two seconds. The recording must follow the song at one
-// alignment for ten seconds, every sounding frame equal to the song's and at most a quarter of it
-// the engine's silence laid over it in place. Resolves to true when done with the sound, false
-// when only the engine kept the recording from it (worth one more try).
-function judgeSound({ counts, samples }, song, attempt) {
-  const compared = compareWithSong(samples, song);
-  const { runs, breaks, foreign, longest } = compared;
-  const aligned = longestAligned(compared, foreignFramesPerBreak);
-  const first = runs[0] || { at: 0, songAt: 0 };
-  const seconds = (frames) => `${(frames / rate).toFixed(2)} s`;
-  console.log(`sound, try ${attempt}: ${counts.late} blocks repeated and ${counts.lost} dropped by the page, ` +
-              `latency ${(counts.latency * 1000).toFixed(0)} ms, mixed at least ${(counts.lead / 44.1).toFixed(0)} ms ` +
-              `ahead; recorded ${seconds(samples.length / 2)}, the song from its frame ${first.songAt} on; ` +
-              `${runs.length} exact runs, the longest ${seconds(longest)}; ${foreign} frames foreign to the song; ` +
-              `at one alignment for ${seconds(aligned.frames)}, ${seconds(aligned.silent)} of it the engine's silence`);
-  if (breaks.length) {
-    console.log('  breaks (recorded frame: frames, sounding, shift): ' +
-                breaks.map((b) => `${b.at}: ${b.gap}, ${b.sounding}, ${b.shift}`).join(' | '));
-  }
-  const pagesBreaks = breaks.filter((b) => b.sounding > foreignFramesPerBreak || Math.abs(b.shift) >= rate / 2);
-  check(counts.state === 'running', `the audio context runs (${counts.state})`);
-  check(counts.late === 0, `the worklet never plays a block again before the page refilled it (${counts.late})`);
-  check(counts.lost === 0, `the page never replaces a block the worklet has not played (${counts.lost})`);
-  check(runs.length > 0 && first.songAt <= 2, `the sink plays the song from its first sound (frame ${first.songAt})`);
-  check(foreign <= foreignFramesPerBreak * breaks.length,
-        `nothing but the song is played (${foreign} foreign frames at ${breaks.length} breaks)`);
-  check(pagesBreaks.length === 0, `the song never jumps nor plays other sound (${JSON.stringify(pagesBreaks)})`);
-  if (aligned.frames >= cleanFrames && aligned.silent <= aligned.frames / 4) return true;
-  const enginesOwn = counts.late === 0 && counts.lost === 0 && pagesBreaks.length === 0 &&
-    foreign <= foreignFramesPerBreak * breaks.length;
-  if (enginesOwn && attempt < attempts) {
-    console.log('  the engine broke its output (the page counted nothing wrong): played once more');
-    return false;
-  }
-  fail(`the sink's recording follows the song for no ten seconds (at most ${seconds(aligned.frames)}, ` +
-       `${seconds(aligned.silent)} of it silence)`);
-  return true;
 }
 
 async function escapeAndExit(page) {
@@ -234,8 +179,6 @@ async function withoutAudioWorklets(page, under) {
 const under = await pageUnderTest(where);
 const song = renderSong(xmrender, 40);
 const server = startSoundServer();
-// A sound server's client holds a fifth of a second, so that a busy machine less often starves it.
-server.env.PULSE_LATENCY_MSEC = '200';
 const page = await openEngine(engine, server.env);
 const started = Date.now();
 const elapsed = () => `${((Date.now() - started) / 1000).toFixed(1)} s`;

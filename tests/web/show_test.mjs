@@ -3,14 +3,15 @@
 // and the exit screen, the offer to play again; Yes making the canvas fullscreen; a tap answering
 // the question on a touch screen; and a browser without audio worklets told so.
 //
-//   node show_test.mjs site SERVE_WEB SITE_FOLDER
-//   node show_test.mjs file PAGE.html
+//   node show_test.mjs XMRENDER site SERVE_WEB SITE_FOLDER
+//   node show_test.mjs XMRENDER file PAGE.html
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { check, checkLayout, fail, newPage, openBrowser, pageLayout, pageUnderTest } from './browser.mjs';
 import { colourShares } from './frames.mjs';
+import { judgeSound, recordSink, renderSong, soundCounts, startSoundServer } from './sound.mjs';
 import { heardSongMs, hideAndShow, hideBeforeTheMusic, installPageVisibility, latencyGrows } from './visitor.mjs';
 
 const visible = (page, selector) => page.locator(selector).isVisible();
@@ -21,17 +22,8 @@ async function shownColours(page) {
   return page.evaluate(colourShares, shot.toString('base64'));
 }
 
-async function answerNoAndWatch(page, url) {
-  await page.addInitScript(installPageVisibility);
-  await page.goto(url);
-  await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
-  check(await page.evaluate(() => !window.crossOriginIsolated), 'the page runs without cross-origin isolation');
-  check(await page.locator('#start-caption').textContent() === 'Start Fullscreen?', 'the question has its caption');
-  check((await page.locator('#start').textContent()).includes('Would You Like to Start in Fullscreen?'),
-        'the question has its text');
-  check(!(await page.locator('#screen').evaluate((canvas) => canvas.style.visibility === 'visible')),
-        'the canvas stays hidden until the question is answered');
-
+// From the answer until 18 s of the song have been heard, the sink recording all of it.
+async function watchTheMusic(page, song, recording, attempt) {
   await page.keyboard.press('n');
   await page.waitForFunction(() => document.getElementById('screen').style.visibility === 'visible', null,
                              { timeout: 60000 });
@@ -56,9 +48,34 @@ async function answerNoAndWatch(page, url) {
   await hideAndShow(page);
   await latencyGrows(page);
 
+  // Ten seconds and more to compare: the music plays on until 18 s of the song have been heard.
+  await page.waitForFunction(() => Module._webHeardSongMs() > 18000, null, { timeout: 90000 });
+  const counts = await page.evaluate(soundCounts);
+  return judgeSound({ counts, samples: await recording.stop() }, song, attempt);
+}
+
+// Answers No and watches the show while the sink records it. Resolves to false when only the
+// engine broke the recording up (worth one more try), true when done with the sound.
+async function answerNoAndWatch(page, url, server, song, attempt) {
+  await page.goto(url);
+  await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
+  check(await page.evaluate(() => !window.crossOriginIsolated), 'the page runs without cross-origin isolation');
+  check(await page.locator('#start-caption').textContent() === 'Start Fullscreen?', 'the question has its caption');
+  check((await page.locator('#start').textContent()).includes('Would You Like to Start in Fullscreen?'),
+        'the question has its text');
+  check(!(await page.locator('#screen').evaluate((canvas) => canvas.style.visibility === 'visible')),
+        'the canvas stays hidden until the question is answered');
+
+  const recording = recordSink(server);
+  let done;
+  try {
+    done = await watchTheMusic(page, song, recording, attempt);
+  } finally {
+    await recording.stop();
+  }
+
   // The exit screen is drawn over the main scene, which shows once the wall has turned (about
   // 22 s into the show, 8.3 s into the song).
-  await page.waitForFunction(() => Module._webHeardSongMs() > 9500, null, { timeout: 60000 });
   const before = await shownColours(page);
   console.log(`before Escape: ${(before.dark * 100).toFixed(1)} % dark, ${(before.red * 100).toFixed(2)} % red`);
   // The main scene runs from 50 to 62 % dark (its letterbox and the CRT's edges), the exit screen
@@ -92,6 +109,7 @@ async function answerNoAndWatch(page, url) {
   await page.locator('#play-again').click();
   await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
   console.log('play again brings the question back');
+  return done;
 }
 
 async function answerYes(page, url) {
@@ -213,15 +231,19 @@ async function loadingNote(context, url) {
   await page.close();
 }
 
-const { way, url, folder, close } = await pageUnderTest(process.argv.slice(2));
-const { browser, page } = await openBrowser();
+const [xmrender, ...where] = process.argv.slice(2);
+const { way, url, folder, close } = await pageUnderTest(where);
+const song = renderSong(xmrender, 40);
+const server = startSoundServer();
+const { browser, page } = await openBrowser({}, server.env);
 try {
   if (way === 'file') {
     const bytes = statSync(fileURLToPath(url)).size;
     console.log(`the one file: ${bytes} bytes`);
     check(bytes < 2000000, `the one file stays under 2 MB (${bytes} bytes)`);
   }
-  await answerNoAndWatch(page, url);
+  await page.addInitScript(installPageVisibility);
+  for (let attempt = 1; !(await answerNoAndWatch(page, url, server, song, attempt)); ++attempt);
   await answerYes(page, url);
   check(page.problems.length === 0, `the page reported ${page.problems.join(' | ')}`);
   await tapYes(url);
@@ -236,5 +258,6 @@ try {
   fail(error.stack || String(error));
 } finally {
   await browser.close();
+  server.stop();
   close();
 }

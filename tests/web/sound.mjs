@@ -6,6 +6,8 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
+import { check, fail } from './browser.mjs';
+
 const sink = 'demo';
 
 function run(command, args, env) {
@@ -15,11 +17,13 @@ function run(command, args, env) {
   return result.stdout;
 }
 
-// Starts the server; resolves to { env } (to give every browser) and stop().
+// Starts the server; returns { env } (to give every browser) and stop(). Its clients ask it to hold
+// a fifth of a second, so that a busy machine less often starves it.
 export function startSoundServer() {
   const folder = mkdtempSync(join(tmpdir(), 'web-sound-'));
   const env = { ...process.env, XDG_RUNTIME_DIR: folder, PULSE_RUNTIME_PATH: join(folder, 'pulse'), HOME: folder };
   delete env.PULSE_SERVER;
+  env.PULSE_LATENCY_MSEC = '200';
   run('pulseaudio', ['-n', '--daemonize=yes', '--exit-idle-time=-1', '--log-target=stderr',
                      `--load=module-null-sink sink_name=${sink} rate=44100`,
                      '--load=module-native-protocol-unix'], env);
@@ -160,3 +164,64 @@ export function longestAligned({ runs, breaks }, allowedSounding) {
   }
   return best;
 }
+
+const rate = 44100;
+const cleanFrames = 10 * rate;
+// Where an engine's output breaks off, a few frames around the break may be neither the song nor
+// silence (a fade, a part-filled buffer); a block of the page's that is wrong is 882 frames.
+const foreignFramesPerBreak = 256;
+// How often a capture is played when the engine alone breaks it up.
+export const attempts = 2;
+
+// Runs in the page: the worklet's counts and the context's state for judgeSound.
+export function soundCounts() {
+  const audio = Module.webAudio;
+  return {
+    late: audio.lateBlocks, lost: audio.lostBlocks, state: audio.context.state, lead: audio.leastLeadFrames,
+    latency: (audio.context.baseLatency || 0) + (audio.context.outputLatency || 0),
+  };
+}
+
+// The sound in turn: the page's counts, then the recording against the song. An engine that
+// misses its turn breaks its output with silence, laid over the song in place or put in (the song
+// then moves later against the recording by a fraction of a second, and may skip as much to catch
+// up); the page's own faults are other: blocks it counts as repeated or dropped, sound that is not
+// the song, or a jump by its ring's two seconds. The recording must follow the song at one
+// alignment for ten seconds, every sounding frame equal to the song's and at most a quarter of it
+// the engine's silence laid over it in place. Resolves to true when done with the sound, false
+// when only the engine kept the recording from it (worth one more try).
+export function judgeSound({ counts, samples }, song, attempt) {
+  const compared = compareWithSong(samples, song);
+  const { runs, breaks, foreign, longest } = compared;
+  const aligned = longestAligned(compared, foreignFramesPerBreak);
+  const first = runs[0] || { at: 0, songAt: 0 };
+  const seconds = (frames) => `${(frames / rate).toFixed(2)} s`;
+  console.log(`sound, try ${attempt}: ${counts.late} blocks repeated and ${counts.lost} dropped by the page, ` +
+              `latency ${(counts.latency * 1000).toFixed(0)} ms, mixed at least ${(counts.lead / 44.1).toFixed(0)} ms ` +
+              `ahead; recorded ${seconds(samples.length / 2)}, the song from its frame ${first.songAt} on; ` +
+              `${runs.length} exact runs, the longest ${seconds(longest)}; ${foreign} frames foreign to the song; ` +
+              `at one alignment for ${seconds(aligned.frames)}, ${seconds(aligned.silent)} of it the engine's silence`);
+  if (breaks.length) {
+    console.log('  breaks (recorded frame: frames, sounding, shift): ' +
+                breaks.map((b) => `${b.at}: ${b.gap}, ${b.sounding}, ${b.shift}`).join(' | '));
+  }
+  const pagesBreaks = breaks.filter((b) => b.sounding > foreignFramesPerBreak || Math.abs(b.shift) >= rate / 2);
+  check(counts.state === 'running', `the audio context runs (${counts.state})`);
+  check(counts.late === 0, `the worklet never plays a block again before the page refilled it (${counts.late})`);
+  check(counts.lost === 0, `the page never replaces a block the worklet has not played (${counts.lost})`);
+  check(runs.length > 0 && first.songAt <= 2, `the sink plays the song from its first sound (frame ${first.songAt})`);
+  check(foreign <= foreignFramesPerBreak * breaks.length,
+        `nothing but the song is played (${foreign} foreign frames at ${breaks.length} breaks)`);
+  check(pagesBreaks.length === 0, `the song never jumps nor plays other sound (${JSON.stringify(pagesBreaks)})`);
+  if (aligned.frames >= cleanFrames && aligned.silent <= aligned.frames / 4) return true;
+  const enginesOwn = counts.late === 0 && counts.lost === 0 && pagesBreaks.length === 0 &&
+    foreign <= foreignFramesPerBreak * breaks.length;
+  if (enginesOwn && attempt < attempts) {
+    console.log('  the engine broke its output (the page counted nothing wrong): played once more');
+    return false;
+  }
+  fail(`the sink's recording follows the song for no ten seconds (at most ${seconds(aligned.frames)}, ` +
+       `${seconds(aligned.silent)} of it silence)`);
+  return true;
+}
+
