@@ -52,7 +52,11 @@
   function startAudio() {
     let context;
     try {
-      context = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
+      // A tenth of a second of output buffer rather than the least the browser can do: on a busy
+      // machine the browser's audio thread then misses its turn less often (each miss is a dropout
+      // the page cannot mend). The picture loses nothing: the kicks follow what is heard, which is
+      // the clock less the latency.
+      context = new AudioContext({ sampleRate: 44100, latencyHint: 0.1 });
     } catch (error) {
       console.warn('audio: ' + error);
       return Promise.resolve();
