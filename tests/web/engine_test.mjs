@@ -1,8 +1,9 @@
 // The page in the other two browser engines, Firefox (ESR) and WebKit (WebKitGTK's MiniBrowser),
 // played through as a visitor meets it, with what it plays recorded where it leaves the browser:
-// the fixed-time frame against demo-capture; the question answered by key, the sound as the
-// private sound server's sink received it compared with xmrender's render frame for frame, and the
-// page's own counts of repeated and dropped blocks; Escape, the exit screen and the offer to play
+// the fixed-time frame against demo-capture; the question answered by key, the page hidden before
+// and during the music and the output latency growing, the sound as the private sound server's
+// sink received it compared with xmrender's render frame for frame, and the page's own counts of
+// repeated and dropped blocks; Escape, the exit screen and the offer to play
 // again; Yes, with fullscreen and where the browser has no element fullscreen; a tap (Firefox) or
 // a click (WebKit's driver offers no touch input) answering; a phone-sized window (WebKit); and a
 // browser without audio worklets told so.
