@@ -45,13 +45,19 @@ EM_JS(int, webAudioOpen, (), {
   audio.startFrame = null;
   audio.heardFrames = 0;
   audio.lateBlocks = 0;
+  audio.lostBlocks = 0;
+  audio.leastLeadFrames = null;
   audio.blocksHandedOn = 0;
-  // The worklet names the context frame it began the ring on, and counts blocks it had to play
-  // again because no new ones had come (the page's thread held up for longer than the ring).
+  // The worklet names the context frame it began the ring on, counts blocks it had to play again
+  // because no new ones had come (the page's thread held up for longer than the ring), and blocks
+  // that new ones replaced before they were played (the page mixing further ahead than the ring),
+  // and the least the page's mixing was ahead of what it played.
   audio.node.port.onmessage = function(event) {
     var message = event.data;
     if (message.started === audio.starts) audio.startFrame = message.frame;
     if (message.lateBlocks !== undefined) audio.lateBlocks = message.lateBlocks;
+    if (message.lostBlocks !== undefined) audio.lostBlocks = message.lostBlocks;
+    if (message.leastLead !== undefined) audio.leastLeadFrames = message.leastLead;
   };
   audio.node.connect(audio.context.destination);
   return 1;
@@ -61,6 +67,7 @@ EM_JS(void, webAudioStart, (const int16_t* ring, int frames, int blockFrames), {
   audio.starts += 1;
   audio.startFrame = null;
   audio.heardFrames = 0;
+  audio.blockFrames = blockFrames;
   var samples = HEAP16.slice(ring >> 1, (ring >> 1) + 2 * frames);
   audio.node.port.postMessage({start: audio.starts, samples: samples, blockFrames: blockFrames}, [samples.buffer]);
 });
@@ -80,7 +87,8 @@ EM_JS(void, webAudioHandOn, (const int16_t* samples, int atFrame, int frames), {
   var audio = Module.webAudio;
   var copy = HEAP16.slice(samples >> 1, (samples >> 1) + 2 * frames);
   audio.node.port.postMessage({at: atFrame, samples: copy}, [copy.buffer]);
-  audio.blocksHandedOn += 1;
+  // Blocks, not messages: a timer that comes late (a busy or throttled page) hands on several at once.
+  audio.blocksHandedOn += frames / audio.blockFrames;
 });
 EM_JS(void, webAudioReset, (), {
   var audio = Module.webAudio;

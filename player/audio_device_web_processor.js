@@ -5,7 +5,9 @@
 // Messages from the page: {start, samples, blockFrames} the whole ring, to play from its beginning;
 // {at, samples} new frames from frame at of the ring on; {reset} stop playing.
 // Messages to the page: {started, frame} the start's number and its first frame; {lateBlocks} how many
-// blocks came round again before the page had refilled them.
+// blocks came round again before the page had refilled them (sound repeated); {lostBlocks} how many
+// were refilled before they had been played (sound dropped); {leastLead} the fewest frames, on
+// entering a block, between the frame played and the end of the newest refill (the page's lead).
 class RingPlayer extends AudioWorkletProcessor {
   constructor() {
     super();
@@ -16,6 +18,9 @@ class RingPlayer extends AudioWorkletProcessor {
     this.start = 0;
     this.announced = true;
     this.lateBlocks = 0;
+    this.lostBlocks = 0;
+    this.filledEnd = 0;  // the frame after the newest refill: at first the whole ring lies ahead
+    this.leastLead = Infinity;
     this.finished = false;
     this.port.onmessage = (event) => this.receive(event.data);
   }
@@ -26,13 +31,21 @@ class RingPlayer extends AudioWorkletProcessor {
       this.blockFrames = message.blockFrames;
       this.fresh = new Uint8Array(this.ring.length / 2 / this.blockFrames).fill(1);
       this.readFrame = 0;
+      this.filledEnd = 0;
       this.start = message.start;
       this.announced = false;
     } else if (message.at !== undefined) {
       if (!this.ring) return;
       this.ring.set(message.samples, message.at * 2);
       const first = message.at / this.blockFrames;
-      this.fresh.fill(1, first, first + message.samples.length / 2 / this.blockFrames);
+      const end = first + message.samples.length / 2 / this.blockFrames;
+      const lost = this.fresh.subarray(first, end).reduce((sum, fresh) => sum + fresh, 0);
+      if (lost) {
+        this.lostBlocks += lost;
+        this.port.postMessage({ lostBlocks: this.lostBlocks });
+      }
+      this.fresh.fill(1, first, end);
+      this.filledEnd = (end * this.blockFrames) % (this.ring.length / 2);
     } else if (message.reset) {
       // The device closes after a reset and the next start makes a new node: this one may go.
       this.ring = null;
@@ -60,6 +73,12 @@ class RingPlayer extends AudioWorkletProcessor {
   }
 
   enterBlock(block) {
+    const ringFrames = this.ring.length / 2;
+    const lead = (this.filledEnd - this.readFrame + ringFrames) % ringFrames || ringFrames;
+    if (lead < this.leastLead) {
+      this.leastLead = lead;
+      this.port.postMessage({ leastLead: lead });
+    }
     if (!this.fresh[block]) {
       ++this.lateBlocks;
       this.port.postMessage({ lateBlocks: this.lateBlocks });

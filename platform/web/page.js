@@ -53,7 +53,11 @@
   function startAudio() {
     let context;
     try {
-      context = new AudioContext({ sampleRate: 44100, latencyHint: 'interactive' });
+      // A tenth of a second of output buffer rather than the least the browser can do: on a busy
+      // machine the browser's audio thread then misses its turn less often (each miss is a dropout
+      // the page cannot mend). The picture loses nothing: the kicks follow what is heard, which is
+      // the clock less the latency.
+      context = new AudioContext({ sampleRate: 44100, latencyHint: 0.1 });
     } catch (error) {
       console.warn('audio: ' + error);
       return Promise.resolve();
@@ -75,8 +79,10 @@
   }
 
   // Escape never reaches a fullscreen page unless the keyboard is locked; where it cannot be,
-  // leaving fullscreen ends the show instead.
+  // leaving fullscreen ends the show instead. A browser without element fullscreen (a phone's, say)
+  // answers as one that refuses it: the show then runs in the page.
   function enterFullscreen() {
+    if (typeof canvas.requestFullscreen !== 'function') return Promise.resolve(false);
     return canvas.requestFullscreen().then(() => {
       if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(() => {});
       return true;

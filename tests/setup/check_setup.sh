@@ -16,7 +16,7 @@ list() { "$setup" --list "$1"; }
 duplicates=$(for layer in "${layers[@]}"; do list "$layer"; done | sort | uniq -d)
 [ -z "$duplicates" ] || fail "named in more than one layer:" $duplicates
 
-test_only='wine|mingw|:i386|clang|valgrind|gtest|gmock|benchmark|xmp|xvfb|xauth|xdotool|x11-|mesa-utils|sox|pulseaudio|ffmpeg|emscripten|chromium|libpng|freetype|fonts-'
+test_only='wine|mingw|:i386|clang|valgrind|gtest|gmock|benchmark|xmp|xvfb|xauth|xdotool|x11-|mesa-utils|sox|ffmpeg|emscripten|chromium|firefox|webkit|pulseaudio|libpng|freetype|fonts-'
 misplaced=$(list run | grep -E "$test_only" || true)
 [ -z "$misplaced" ] || fail "the run layer names packages only other layers need:" $misplaced
 

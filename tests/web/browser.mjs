@@ -2,7 +2,10 @@
 // (no special headers) or opened as the one file from disk, Debian's Chromium driven headless, and a
 // record of everything the page reports as going wrong.
 import { spawn } from 'node:child_process';
-import { pathToFileURL } from 'node:url';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
 // Software WebGL (SwiftShader through ANGLE); the rest keeps Chromium off the network.
@@ -50,9 +53,13 @@ export async function pageUnderTest([way, ...rest]) {
 }
 
 // A page of its own browser at 640x480 (more context options may be given), with its console
-// errors, uncaught exceptions and WebGL errors collected in page.problems.
-export async function openBrowser(contextOptions = {}) {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumArgs });
+// errors, uncaught exceptions and WebGL errors collected in page.problems. Given a sound server's
+// environment, the browser plays through it; without one it is muted.
+export async function openBrowser(contextOptions = {}, soundEnv = null) {
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium', args: chromiumArgs,
+    ...(soundEnv && { env: soundEnv, ignoreDefaultArgs: ['--mute-audio'] }),
+  });
   const context = await browser.newContext({ viewport: { width: 640, height: 480 }, ...contextOptions });
   const page = await newPage(context);
   return { browser, page };
@@ -68,4 +75,47 @@ export async function newPage(context) {
   });
   page.on('pageerror', (error) => page.problems.push('uncaught: ' + error.message));
   return page;
+}
+
+// The page under test with a script of the test's run before the page's own (where a browser's
+// driver cannot add one itself): a copy of the one file, or of the site's folder served as the site
+// is. Resolves to { url, close() }.
+export async function pageWithScript({ way, url, folder }, serveScript, script) {
+  const copy = mkdtempSync(join(tmpdir(), 'web-page-'));
+  const insert = (html) => html.replace('<head>', `<head><script>${script}</script>`);
+  if (way === 'file') {
+    const page = join(copy, 'page.html');
+    writeFileSync(page, insert(readFileSync(fileURLToPath(url), 'utf8')));
+    return { url: pathToFileURL(page).href, close: () => rmSync(copy, { recursive: true, force: true }) };
+  }
+  cpSync(folder, copy, { recursive: true });
+  writeFileSync(join(copy, 'index.html'), insert(readFileSync(join(folder, 'index.html'), 'utf8')));
+  const { server, url: served } = await serve(serveScript, copy);
+  return { url: served, close: () => { server.kill(); rmSync(copy, { recursive: true, force: true }); } };
+}
+
+// Runs in the page: how the picture and the answer buttons are laid out in the window (CSS pixels).
+export function pageLayout() {
+  const canvas = document.getElementById('screen').getBoundingClientRect();
+  const buttons = [...document.querySelectorAll('#start button')].map((button) => button.getBoundingClientRect().height);
+  return {
+    window: { width: window.innerWidth, height: window.innerHeight },
+    canvas: { left: canvas.left, top: canvas.top, width: canvas.width, height: canvas.height },
+    buttons,
+    rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
+  };
+}
+
+// Checks a layout from pageLayout: the picture as large as the window allows at 4:3, centred, its
+// pixels sharp, and buttons a finger can hit.
+export function checkLayout(layout, where) {
+  const { window: w, canvas, buttons, rendering } = layout;
+  const width = Math.min(w.width, (w.height * 4) / 3);
+  check(Math.abs(canvas.width - width) <= 1 && Math.abs(canvas.height - (width * 3) / 4) <= 1,
+        `${where}: the picture fills the ${w.width}x${w.height} window at 4:3 (${canvas.width}x${canvas.height})`);
+  check(Math.abs(canvas.left - (w.width - canvas.width) / 2) <= 1 && Math.abs(canvas.top - (w.height - canvas.height) / 2) <= 1,
+        `${where}: the picture is centred (${canvas.left}, ${canvas.top})`);
+  check(rendering === 'pixelated', `${where}: the picture's pixels stay sharp (${rendering})`);
+  check(buttons.length === 2 && buttons.every((height) => height >= 44),
+        `${where}: both answer buttons are at least 44 pixels tall (${buttons.join(', ')})`);
 }

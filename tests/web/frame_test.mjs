@@ -16,17 +16,14 @@
 // 1,055. Plausible faults leave far more: the frame one 60 Hz frame late 11,000 or more at the
 // moments that move fast, the kick left out 17,000 or more, the logo's flash 51,000, the wall's
 // colour material 22,000, one colour per vertex block instead of per strip 206,000.
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { check, fail, openBrowser, pageUnderTest } from './browser.mjs';
+import { address, allowedOutliers, channelTolerance, countOutliers, nativeFrame, searchRadius } from './frames.mjs';
 
 const [demoCapture, ...where] = process.argv.slice(2);
-const searchRadius = 2;
-const channelTolerance = 26;
-const allowedOutliers = 3072;
 
 // Between them every pass and every piece of the web layer's GL: the image fade, typed text and
 // the pointer, strips with one colour per strip, the lit wall mid-turn, the logo's kick flash, the
@@ -41,62 +38,12 @@ const moments = [
   { name: 'exit screen', at: 45000, kick: 44960, neon: 2, quit: 44000 },
 ];
 
-function nativeFrame(moment, folder) {
-  const out = join(folder, `${moment.at}.png`);
-  const args = ['--at', String(moment.at), '--kick', String(moment.kick ?? 0), '--neon', String(moment.neon ?? 0)];
-  if (moment.quit !== undefined) args.push('--quit', String(moment.quit));
-  // Its diagnostics go to standard error; they matter only when it fails, and then they are thrown.
-  execFileSync(demoCapture, [...args, '--out', out], { stdio: ['ignore', 'ignore', 'pipe'] });
-  return readFileSync(out).toString('base64');
-}
-
-function address(url, moment) {
-  let query = `?at=${moment.at}&kick=${moment.kick ?? 0}&neon=${moment.neon ?? 0}`;
-  if (moment.quit !== undefined) query += `&quit=${moment.quit}`;
-  return url + query;
-}
-
-// Runs in the page: decodes the native PNG exactly and counts the web frame's pixels that have no
-// close native pixel nearby.
-async function countOutliers({ png, searchRadius, channelTolerance }) {
-  const blob = await (await fetch('data:image/png;base64,' + png)).blob();
-  const image = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-  const canvas = new OffscreenCanvas(image.width, image.height);
-  const context = canvas.getContext('2d');
-  context.drawImage(image, 0, 0);
-  const native = context.getImageData(0, 0, image.width, image.height).data;
-  const { width, height, pixels } = window.composedFrame;
-  if (width !== image.width || height !== image.height) return { sizeMismatch: `${width}x${height}` };
-  let outliers = 0;
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) {
-      const web = ((height - 1 - y) * width + x) * 4;  // GL rows run bottom up
-      let worst = 0;
-      for (let c = 0; c < 3; ++c) {
-        let best = 255;
-        for (let dy = -searchRadius; dy <= searchRadius; ++dy) {
-          const ny = y + dy;
-          if (ny < 0 || ny >= height) continue;
-          for (let dx = -searchRadius; dx <= searchRadius; ++dx) {
-            const nx = x + dx;
-            if (nx < 0 || nx >= width) continue;
-            best = Math.min(best, Math.abs(pixels[web + c] - native[(ny * width + nx) * 4 + c]));
-          }
-        }
-        worst = Math.max(worst, best);
-      }
-      if (worst > channelTolerance) ++outliers;
-    }
-  }
-  return { outliers };
-}
-
 const folder = mkdtempSync(join(tmpdir(), 'web-frames-'));
 const { url, close } = await pageUnderTest(where);
 const { browser, page } = await openBrowser();
 try {
   for (const moment of moments) {
-    const png = nativeFrame(moment, folder);
+    const png = nativeFrame(demoCapture, moment, folder);
     page.problems.length = 0;
     await page.goto(address(url, moment));
     await page.waitForFunction(() => document.documentElement.dataset.frame === 'composed', null, { timeout: 60000 });

@@ -3,148 +3,27 @@
 // and the exit screen, the offer to play again; Yes making the canvas fullscreen; a tap answering
 // the question on a touch screen; and a browser without audio worklets told so.
 //
-//   node show_test.mjs site SERVE_WEB SITE_FOLDER
-//   node show_test.mjs file PAGE.html
+//   node show_test.mjs XMRENDER site SERVE_WEB SITE_FOLDER
+//   node show_test.mjs XMRENDER file PAGE.html
 import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { check, fail, newPage, openBrowser, pageUnderTest } from './browser.mjs';
+import { check, checkLayout, fail, newPage, openBrowser, pageLayout, pageUnderTest } from './browser.mjs';
+import { colourShares } from './frames.mjs';
+import { judgeSound, recordSink, renderSong, soundCounts, startSoundServer } from './sound.mjs';
+import { heardSongMs, hideAndShow, hideBeforeTheMusic, installPageVisibility, latencyGrows } from './visitor.mjs';
 
 const visible = (page, selector) => page.locator(selector).isVisible();
 
 // Fractions of the shown canvas that are near black and that are the exit screen's red.
 async function shownColours(page) {
   const shot = await page.locator('#screen').screenshot();
-  return page.evaluate(async (png) => {
-    const blob = await (await fetch('data:image/png;base64,' + png)).blob();
-    const image = await createImageBitmap(blob);
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
-    let dark = 0;
-    let red = 0;
-    for (let i = 0; i < data.length; i += 4) {
-      if (data[i] < 40 && data[i + 1] < 40 && data[i + 2] < 40) ++dark;
-      if (data[i] > 120 && data[i + 1] < 60 && data[i + 2] < 60) ++red;
-    }
-    const count = data.length / 4;
-    return { dark: dark / count, red: red / count };
-  }, shot.toString('base64'));
+  return page.evaluate(colourShares, shot.toString('base64'));
 }
 
-const heardSongMs = (page) => page.evaluate(() => Module._webHeardSongMs());
-
-// How far the last frame's show time was ahead of the song heard as it began (the music starts at
-// 13.7 s of show time); it stays the same while picture and sound go together.
-const pictureAheadOfSound = (page) => page.evaluate(() => Module._webShowMs() - 13700 - Module._webFrameSongMs());
-
-// Headless Chromium keeps every page visible, so hiding is played as the browser does it for a tab
-// that is playing sound: the page is told it is hidden and gets no animation frames until it is
-// shown again, while its timers and its audio go on.
-function installPageVisibility() {
-  const requestFrame = window.requestAnimationFrame.bind(window);
-  let hidden = false;
-  let held = [];
-  window.requestAnimationFrame = (callback) => {
-    if (!hidden) return requestFrame(callback);
-    held.push(callback);
-    return 0;
-  };
-  Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
-  Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
-  window.setPageHidden = (value) => {
-    hidden = value;
-    document.dispatchEvent(new Event('visibilitychange'));
-    if (hidden) return;
-    for (const callback of held) requestFrame(callback);
-    held = [];
-  };
-}
-
-// The output latency can grow (another output device); what is heard then stands still for as
-// long, and the heard position must wait, not step back: to the player a step back would be a
-// wrap of the device's counter, a jump of more than a second through the song.
-async function latencyGrows(page) {
-  const before = await heardSongMs(page);
-  await page.evaluate(() => {
-    const context = Module.webAudio.context;
-    const grown = (context.baseLatency || 0) + (context.outputLatency || 0) + 0.5;
-    Object.defineProperty(context, 'outputLatency', { configurable: true, get: () => grown });
-    Object.defineProperty(context, 'baseLatency', { configurable: true, get: () => 0 });
-  });
-  const wallStart = Date.now();
-  await page.waitForTimeout(1000);
-  const after = await heardSongMs(page);
-  const wallMs = Date.now() - wallStart;
-  await page.evaluate(() => {
-    delete Module.webAudio.context.outputLatency;
-    delete Module.webAudio.context.baseLatency;
-  });
-  console.log(`latency up by 0.5 s: the heard song went from ${before} ms to ${after} ms in ${wallMs} ms`);
-  check(after >= before && after - before <= wallMs - 250,
-        `the heard position waits while the latency grows (${after - before} ms in ${wallMs} ms)`);
-}
-
-// Hidden before the music starts, the show waits and comes back where it was: the visitor misses
-// nothing, and a page hidden across the music's start cannot bring the picture back ahead of it.
-async function hideBeforeTheMusic(page) {
-  await page.waitForFunction(() => Module._webShowMs() > 1000, null, { timeout: 30000 });
-  await page.evaluate(() => window.setPageHidden(true));
-  await page.waitForTimeout(500);
-  const hiddenShowMs = await page.evaluate(() => Module._webShowMs());
-  await page.waitForTimeout(4000);
-  await page.evaluate(() => window.setPageHidden(false));
-  await page.waitForFunction((before) => Module._webShowMs() > before, hiddenShowMs, { timeout: 10000 });
-  const shownShowMs = await page.evaluate(() => Module._webShowMs());
-  console.log(`hidden 4 s before the music: the show went from ${hiddenShowMs} ms to ${shownShowMs} ms`);
-  check(shownShowMs - hiddenShowMs < 2000,
-        `the show waits while a page without music is hidden (${shownShowMs - hiddenShowMs} ms on)`);
-}
-
-// Hidden for longer than the two seconds the worklet holds: the sound must go on from the page's
-// timer, and on its return the picture must be where the sound is.
-async function hideAndShow(page) {
-  const aheadBefore = await pictureAheadOfSound(page);
-  const handedOnBefore = await page.evaluate(() => Module.webAudio.blocksHandedOn);
-  await page.evaluate(() => window.setPageHidden(true));
-  // The frame asked for before the page was hidden may still come.
-  await page.waitForTimeout(1000);
-  const hiddenShowMs = await page.evaluate(() => Module._webShowMs());
-  await page.waitForTimeout(2500);
-  const frozenShowMs = await page.evaluate(() => Module._webShowMs());
-  const handedOn = (await page.evaluate(() => Module.webAudio.blocksHandedOn)) - handedOnBefore;
-  check(frozenShowMs === hiddenShowMs,
-        `no frames are drawn while the page is hidden (${frozenShowMs - hiddenShowMs} ms)`);
-  await page.evaluate(() => window.setPageHidden(false));
-  await page.waitForTimeout(500);
-  const aheadAfter = await pictureAheadOfSound(page);
-  const late = await page.evaluate(() => Module.webAudio.lateBlocks);
-  const state = await page.evaluate(() => Module.webAudio.context.state);
-  console.log(`hidden 3.5 s: ${handedOn} blocks handed on, ${late} played late; picture ahead of sound by ` +
-              `${aheadBefore} ms before, ${aheadAfter} ms after`);
-  check(handedOn >= 100, `the sound is mixed on while the page is hidden (${handedOn} blocks in 3.5 s)`);
-  check(late === 0, `the worklet never comes round to a block before it is mixed anew (${late} late)`);
-  check(state === 'running', 'the sound plays on after the page is shown again');
-  // The song's own millisecond count runs a few per cent behind its frames (each mixed stretch adds
-  // its length rounded down), so the two part by some 200 ms over these seconds; had either stood
-  // still while the page was hidden, they would be 3.5 s apart.
-  check(Math.abs(aheadAfter - aheadBefore) <= 1000,
-        `picture and sound come back together (${aheadBefore} ms, then ${aheadAfter} ms)`);
-}
-
-async function answerNoAndWatch(page, url) {
-  await page.addInitScript(installPageVisibility);
-  await page.goto(url);
-  await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
-  check(await page.evaluate(() => !window.crossOriginIsolated), 'the page runs without cross-origin isolation');
-  check(await page.locator('#start-caption').textContent() === 'Start Fullscreen?', 'the question has its caption');
-  check((await page.locator('#start').textContent()).includes('Would You Like to Start in Fullscreen?'),
-        'the question has its text');
-  check(!(await page.locator('#screen').evaluate((canvas) => canvas.style.visibility === 'visible')),
-        'the canvas stays hidden until the question is answered');
-
+// From the answer until 18 s of the song have been heard, the sink recording all of it.
+async function watchTheMusic(page, song, recording, attempt) {
   await page.keyboard.press('n');
   await page.waitForFunction(() => document.getElementById('screen').style.visibility === 'visible', null,
                              { timeout: 60000 });
@@ -169,9 +48,34 @@ async function answerNoAndWatch(page, url) {
   await hideAndShow(page);
   await latencyGrows(page);
 
+  // Ten seconds and more to compare: the music plays on until 18 s of the song have been heard.
+  await page.waitForFunction(() => Module._webHeardSongMs() > 18000, null, { timeout: 90000 });
+  const counts = await page.evaluate(soundCounts);
+  return judgeSound({ counts, samples: await recording.stop() }, song, attempt);
+}
+
+// Answers No and watches the show while the sink records it. Resolves to false when only the
+// engine broke the recording up (worth one more try), true when done with the sound.
+async function answerNoAndWatch(page, url, server, song, attempt) {
+  await page.goto(url);
+  await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
+  check(await page.evaluate(() => !window.crossOriginIsolated), 'the page runs without cross-origin isolation');
+  check(await page.locator('#start-caption').textContent() === 'Start Fullscreen?', 'the question has its caption');
+  check((await page.locator('#start').textContent()).includes('Would You Like to Start in Fullscreen?'),
+        'the question has its text');
+  check(!(await page.locator('#screen').evaluate((canvas) => canvas.style.visibility === 'visible')),
+        'the canvas stays hidden until the question is answered');
+
+  const recording = recordSink(server);
+  let done;
+  try {
+    done = await watchTheMusic(page, song, recording, attempt);
+  } finally {
+    await recording.stop();
+  }
+
   // The exit screen is drawn over the main scene, which shows once the wall has turned (about
   // 22 s into the show, 8.3 s into the song).
-  await page.waitForFunction(() => Module._webHeardSongMs() > 9500, null, { timeout: 60000 });
   const before = await shownColours(page);
   console.log(`before Escape: ${(before.dark * 100).toFixed(1)} % dark, ${(before.red * 100).toFixed(2)} % red`);
   // The main scene runs from 50 to 62 % dark (its letterbox and the CRT's edges), the exit screen
@@ -205,6 +109,7 @@ async function answerNoAndWatch(page, url) {
   await page.locator('#play-again').click();
   await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
   console.log('play again brings the question back');
+  return done;
 }
 
 async function answerYes(page, url) {
@@ -236,6 +141,40 @@ async function tapYes(url) {
     console.log('a tap answered Yes and the audio context is running');
   } finally {
     await browser.close();
+  }
+}
+
+// A phone in Chromium's mobile emulation (touch, 390x844 at device scale 3), upright and on its
+// side, whose browser has no element fullscreen (as every browser on one maker's phones): the
+// picture fits the screen at 4:3 with sharp pixels, the buttons are tall enough to tap, and a tap
+// on Yes plays the show in the page after the desktop's "Fullscreen error".
+async function phone(url) {
+  for (const [width, height] of [[390, 844], [844, 390]]) {
+    const where = `a ${width}x${height} phone`;
+    const { browser, page } = await openBrowser({ viewport: { width, height }, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    try {
+      await page.addInitScript(() => { delete Element.prototype.requestFullscreen; });
+      await page.goto(url);
+      await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
+      const { buttons } = await page.evaluate(pageLayout);
+      await page.locator('#yes').tap();
+      await page.waitForFunction(() => document.getElementById('screen').style.visibility === 'visible', null,
+                                 { timeout: 60000 });
+      await page.waitForFunction(() => Module.webAudio && Module.webAudio.context.state === 'running', null,
+                                 { timeout: 10000 });
+      const showMs = await page.evaluate(() => Module._webShowMs());
+      await page.waitForFunction((before) => Module._webShowMs() > before + 1000, showMs, { timeout: 20000 });
+      const layout = { ...(await page.evaluate(pageLayout)), buttons };
+      console.log(`${where}: ${JSON.stringify(layout)}`);
+      checkLayout(layout, where);
+      check(await page.evaluate(() => window.devicePixelRatio) === 3, `${where}: three device pixels to the CSS pixel`);
+      check(await page.locator('#message-text').textContent() === 'Fullscreen error' && await visible(page, '#message'),
+            `${where}: Yes without element fullscreen says "Fullscreen error" and plays on in the page`);
+      check(page.problems.length === 1 && page.problems[0] === 'Error: Fullscreen error',
+            `${where}: the page reported ${page.problems.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
   }
 }
 
@@ -292,18 +231,23 @@ async function loadingNote(context, url) {
   await page.close();
 }
 
-const { way, url, folder, close } = await pageUnderTest(process.argv.slice(2));
-const { browser, page } = await openBrowser();
+const [xmrender, ...where] = process.argv.slice(2);
+const { way, url, folder, close } = await pageUnderTest(where);
+const song = renderSong(xmrender, 40);
+const server = startSoundServer();
+const { browser, page } = await openBrowser({}, server.env);
 try {
   if (way === 'file') {
     const bytes = statSync(fileURLToPath(url)).size;
     console.log(`the one file: ${bytes} bytes`);
     check(bytes < 2000000, `the one file stays under 2 MB (${bytes} bytes)`);
   }
-  await answerNoAndWatch(page, url);
+  await page.addInitScript(installPageVisibility);
+  for (let attempt = 1; !(await answerNoAndWatch(page, url, server, song, attempt)); ++attempt);
   await answerYes(page, url);
   check(page.problems.length === 0, `the page reported ${page.problems.join(' | ')}`);
   await tapYes(url);
+  await phone(url);
   await withoutAudioWorklets(page.context(), url);
   // Only the site comes in pieces that can be held back, or be missing from disk.
   if (way === 'site') {
@@ -314,5 +258,6 @@ try {
   fail(error.stack || String(error));
 } finally {
   await browser.close();
+  server.stop();
   close();
 }
