@@ -209,7 +209,10 @@ export function judgeSound({ counts, samples }, song, attempt) {
   check(counts.state === 'running', `the audio context runs (${counts.state})`);
   check(counts.late === 0, `the worklet never plays a block again before the page refilled it (${counts.late})`);
   check(counts.lost === 0, `the page never replaces a block the worklet has not played (${counts.lost})`);
-  check(runs.length > 0 && first.songAt <= 2, `the sink plays the song from its first sound (frame ${first.songAt})`);
+  let songFirst = 0;
+  while (2 * songFirst < song.length && silentAt(song, songFirst, 1)) ++songFirst;
+  check(runs.length > 0 && first.songAt <= songFirst + 2,
+        `the sink plays the song from its first sound (frame ${first.songAt}; the song sounds from frame ${songFirst})`);
   check(foreign <= foreignFramesPerBreak * breaks.length,
         `nothing but the song is played (${foreign} foreign frames at ${breaks.length} breaks)`);
   check(pagesBreaks.length === 0, `the song never jumps nor plays other sound (${JSON.stringify(pagesBreaks)})`);
