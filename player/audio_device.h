@@ -11,6 +11,10 @@ struct AudioDevice {
   void (*close)();
 };
 
+// The bytes of the device's sound (44,100 frames a second of 4 bytes) that play in usec
+// microseconds, whole frames only: for devices whose position follows a clock.
+uint64_t soundBytesIn(uint64_t usec);
+
 // The device playModule opens from now on; null means none, so playModule fails and all stays silent.
 void installAudioDevice(const AudioDevice* device);
 // The build's own device, one backend per platform chosen by the build: on Linux the sound

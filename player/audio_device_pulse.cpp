@@ -239,7 +239,7 @@ void pulseClose() { releaseAll(); }
 bool pulseServerThere() { return pulse.serverThere; }
 
 uint64_t heardFromServer(HeardClock& clock, uint64_t playbackUsec, uint64_t bytesHanded) {
-  uint64_t bytes = playbackUsec * rate / 1000000 * frameBytes;
+  uint64_t bytes = soundBytesIn(playbackUsec);
   // The ring's refill takes the heard position as the end of what the server has: it must never
   // run past what was handed on, or a block not yet handed on could be mixed over.
   if (bytes > bytesHanded) bytes = bytesHanded;
@@ -254,7 +254,7 @@ uint64_t heardAfterLoss(HeardClock& clock, int64_t nowNs) {
     clock.bytesAtLoss = clock.bytes;
   }
   int64_t elapsed = nowNs > clock.lostAtNs ? nowNs - clock.lostAtNs : 0;
-  uint64_t bytes = clock.bytesAtLoss + static_cast<uint64_t>(elapsed / 1000) * rate / 1000000 * frameBytes;
+  uint64_t bytes = clock.bytesAtLoss + soundBytesIn(static_cast<uint64_t>(elapsed / 1000));
   if (bytes > clock.bytes) clock.bytes = bytes;
   return clock.bytes;
 }

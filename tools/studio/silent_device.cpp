@@ -18,8 +18,7 @@ void silentStart(const void*, uint32_t) { startedAtNs.store(nowNs(), std::memory
 uint32_t silentPositionBytes() {
   int64_t start = startedAtNs.load(std::memory_order_acquire);
   if (start == 0) return 0;
-  auto frames = static_cast<uint64_t>((nowNs() - start) / 1000) * 44100 / 1000000;
-  return static_cast<uint32_t>(frames * 4);
+  return static_cast<uint32_t>(soundBytesIn(static_cast<uint64_t>((nowNs() - start) / 1000)));
 }
 
 void silentReset() { startedAtNs.store(0, std::memory_order_release); }
