@@ -21,6 +21,22 @@ int writeAll(int fd, const unsigned char* data, size_t size) {
   return 0;
 }
 
+}  // namespace
+
+bool readFromPipe(int fd, void* data, size_t size) {
+  auto* p = static_cast<unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t n = read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+namespace {
+
 void writerThread(PipeWriter* w) {
   // Cleanup signals are the main thread's to handle.
   blockCleanupSignals();

@@ -20,6 +20,10 @@ struct PipeWriter {
   int error = 0;  // errno of the first failed write; nothing more is written after it
 };
 
+// Reads exactly size bytes from fd, going on after interrupted reads; false when the pipe ends or
+// fails first.
+bool readFromPipe(int fd, void* data, size_t size);
+
 // Starts the writer thread on fd, which the writer then owns and closes.
 void startPipeWriter(PipeWriter& writer, int fd, size_t maxQueued);
 // A buffer to fill for sendToPipe: one the writer has finished with, or a new empty one.

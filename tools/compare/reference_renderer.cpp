@@ -9,22 +9,11 @@
 #include <unistd.h>
 
 #include "tools/capture/capture_session.h"
+#include "tools/capture/pipe_writer.h"
 #include "tools/compare/target_pictures.h"
 #include "tools/reference/reference_composer.h"
 
 namespace {
-
-bool readAll(int fd, void* data, size_t size) {
-  auto* p = static_cast<unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t n = read(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 bool writeAll(int fd, const void* data, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -45,7 +34,7 @@ int serveOrders(int orders, int frames) {
   std::vector<unsigned char> rgb(captureBytes);
   FrameOrder order;
   int status = 0;
-  while (readAll(orders, &order, sizeof order)) {
+  while (readFromPipe(orders, &order, sizeof order)) {
     if (order.targets) {
       const std::vector<unsigned char> pixels = readTargetPictures();
       if (!writeAll(frames, pixels.data(), pixels.size())) {
@@ -111,14 +100,14 @@ bool orderReferenceFrame(ReferenceRenderer& r, const FrameOrder& order) {
 
 int receiveReferenceFrame(ReferenceRenderer& r, unsigned char* rgb) {
   unsigned char drawn = 0;
-  if (!readAll(r.frames, &drawn, 1)) return -1;
-  if (drawn && !readAll(r.frames, rgb, captureBytes)) return -1;
+  if (!readFromPipe(r.frames, &drawn, 1)) return -1;
+  if (drawn && !readFromPipe(r.frames, rgb, captureBytes)) return -1;
   return drawn ? 1 : 0;
 }
 
 bool receiveReferenceTargets(ReferenceRenderer& r, std::vector<unsigned char>& pixels) {
   pixels.resize(targetPictureBytes());
-  return readAll(r.frames, pixels.data(), pixels.size());
+  return readFromPipe(r.frames, pixels.data(), pixels.size());
 }
 
 bool stopReferenceRenderer(ReferenceRenderer& r) {

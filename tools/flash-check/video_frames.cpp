@@ -9,26 +9,11 @@
 #include <vector>
 
 #include "tools/capture/capture_session.h"
+#include "tools/capture/pipe_writer.h"
 #include "tools/capture/video_encoder.h"
 #include "tools/flash-check/frame_sources.h"
 
 extern char** environ;
-
-namespace {
-
-// Reads exactly size bytes unless the pipe ends first; the bytes read.
-size_t readFully(int fd, unsigned char* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = read(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-}  // namespace
 
 bool analyseVideo(const std::string& path, int fps, int step, FlashAnalysis& analysis, std::string* error) {
   const std::string program = encoderProgram();
@@ -65,7 +50,7 @@ bool analyseVideo(const std::string& path, int fps, int step, FlashAnalysis& ana
 
   startFlashAnalysis(analysis, captureWidth, captureHeight, step);
   std::vector<unsigned char> rgb(captureBytes);
-  for (int64_t k = 0; readFully(fds[0], rgb.data(), rgb.size()) == rgb.size(); ++k) {
+  for (int64_t k = 0; readFromPipe(fds[0], rgb.data(), rgb.size()); ++k) {
     addFlashFrame(analysis, rgb.data(), k * 1000.0 / fps);
   }
   close(fds[0]);
