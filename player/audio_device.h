@@ -3,9 +3,19 @@
 // looping ring buffer. The player knows no platform; backends fill these slots.
 #include <cstdint>
 
+// What the player hands a device at start besides the ring. A device whose platform runs no mixing
+// thread (the browser's) calls refill itself, on its own timers: it mixes anew every block the
+// device has played and answers the ring's byte offset up to which the sound is new since the
+// last call (blocks of blockBytes each). Devices read by the player's mixing thread ignore it.
+struct RingRefill {
+  uint32_t blockBytes;
+  uint32_t (*refill)();
+};
+
 struct AudioDevice {
-  bool (*open)();                                   // false when no device can be had
-  void (*start)(const void* ring, uint32_t bytes);  // plays the ring from its start, looping
+  bool (*open)();  // false when no device can be had
+  // Plays the ring from its start, looping.
+  void (*start)(const void* ring, uint32_t bytes, const RingRefill& refill);
   uint32_t (*positionBytes)();                      // bytes played since start; wraps at 2^32
   void (*reset)();                                  // stops reading the ring
   void (*close)();

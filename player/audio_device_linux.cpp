@@ -31,8 +31,8 @@ bool linuxOpen() {
   return device != nullptr;
 }
 
-void linuxStart(const void* ring, uint32_t bytes) {
-  if (const AudioDevice* device = chosenDevice.load(std::memory_order_acquire)) device->start(ring, bytes);
+void linuxStart(const void* ring, uint32_t bytes, const RingRefill& refill) {
+  if (const AudioDevice* device = chosenDevice.load(std::memory_order_acquire)) device->start(ring, bytes, refill);
 }
 
 uint32_t linuxPositionBytes() {

@@ -26,7 +26,7 @@ bool memoryOpen() {
   return true;
 }
 
-void memoryStart(const void* ring, uint32_t bytes) {
+void memoryStart(const void* ring, uint32_t bytes, const RingRefill&) {
   memoryDevice.ring = static_cast<const unsigned char*>(ring);
   memoryDevice.ringBytes = bytes;
   memoryDevice.readOffset = 0;

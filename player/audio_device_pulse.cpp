@@ -170,7 +170,7 @@ void dropOperation(pa_operation* operation) {
   if (operation) pa_operation_unref(operation);
 }
 
-void pulseStart(const void* ring, uint32_t bytes) {
+void pulseStart(const void* ring, uint32_t bytes, const RingRefill&) {
   if (!pulse.stream) return;
   {
     std::lock_guard<std::mutex> lock(pulse.positionMutex);

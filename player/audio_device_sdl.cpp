@@ -88,7 +88,7 @@ bool sdlOpen() {
   return true;
 }
 
-void sdlStart(const void* ring, uint32_t bytes) {
+void sdlStart(const void* ring, uint32_t bytes, const RingRefill&) {
   if (sdlAudio.device == 0) return;
   SDL_LockAudioDevice(sdlAudio.device);
   sdlAudio.ring = static_cast<const unsigned char*>(ring);

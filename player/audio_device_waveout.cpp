@@ -33,7 +33,7 @@ bool waveOutDeviceOpen() {
   return true;
 }
 
-void waveOutDeviceStart(const void* ring, uint32_t bytes) {
+void waveOutDeviceStart(const void* ring, uint32_t bytes, const RingRefill&) {
   WAVEHDR& header = waveOutDevice.header;
   header = WAVEHDR{};
   // The device only reads the ring; the header's field is merely declared writable.

@@ -5,7 +5,8 @@
 // block it mixes is handed to the worklet by message. The ring holds two seconds, so a block arrives
 // long before the worklet comes round to it again. The heard position is the worklet's count of
 // frames played (the context's clock since its first one) less the output latency, so the kicks
-// follow what the listener hears, not what was handed on.
+// follow what the listener hears, not what was handed on. The device mixes through the refill the
+// player hands it at start and knows nothing else of the player.
 #include "player/audio_device_web.h"
 
 #include <emscripten.h>
@@ -14,8 +15,6 @@
 #include <cstdint>
 
 #include "player/audio_device.h"
-#include "player/module_player.h"
-#include "player/output.h"
 
 namespace {
 // One block's time. A browser that throttles the timers of a hidden page still calls about once a
@@ -24,30 +23,43 @@ constexpr double mixIntervalMs = 20.0;
 
 struct WebAudio {
   const int16_t* ring;  // the player's ring; null when nothing plays
+  uint32_t ringBytes;
+  RingRefill refill;
+  uint32_t handedOnTo;  // the ring's byte offset up to which the worklet has the newest sound
   long mixTimer;
 };
 WebAudio webAudio = {};
 
 // clang-format off
-// The page made the context, resumed it on the user's answer and loaded the worklet's module.
+// The page made the context, resumed it on the user's answer and loaded the worklet's module; the
+// device's record on the page, Module.webAudio, is its own, made here (the page's tests read it).
 EM_JS(int, webAudioOpen, (), {
-  var audio = Module.webAudio;
-  if (!audio || !audio.processorLoaded || audio.context.sampleRate != 44100) return 0;
+  var page = Module.webPage;
+  var context = page.audioContext;
+  if (!context || !page.audioWorkletLoaded || context.sampleRate != 44100) return 0;
+  var node;
   try {
-    audio.node = new AudioWorkletNode(audio.context, 'ring-player', {
+    node = new AudioWorkletNode(context, 'ring-player', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]
     });
   } catch (error) {
     console.warn('audio: ' + error);
     return 0;
   }
-  audio.starts = 0;
-  audio.startFrame = null;
-  audio.heardFrames = 0;
-  audio.lateBlocks = 0;
-  audio.lostBlocks = 0;
-  audio.leastLeadFrames = null;
-  audio.blocksHandedOn = 0;
+  var audio = {
+    context: context,
+    node: node,
+    playing: true,  // from the opening to the closing: the page's clock asks it
+    starts: 0,
+    startFrame: null,
+    heardFrames: 0,
+    blockFrames: 0,
+    lateBlocks: 0,
+    lostBlocks: 0,
+    leastLeadFrames: null,
+    blocksHandedOn: 0
+  };
+  Module.webAudio = audio;
   // The worklet names the context frame it began the ring on, counts blocks it had to play again
   // because no new ones had come (the page's thread held up for longer than the ring), and blocks
   // that new ones replaced before they were played (the page mixing further ahead than the ring),
@@ -76,7 +88,7 @@ EM_JS(void, webAudioStart, (const int16_t* ring, int frames, int blockFrames), {
 // output device; the count never goes back, since a step back would read as a wrap of the counter.
 EM_JS(int, webAudioHeardFrames, (), {
   var audio = Module.webAudio;
-  if (!audio || !audio.node || audio.startFrame === null) return 0;
+  if (!audio || !audio.playing || audio.startFrame === null) return 0;
   var context = audio.context;
   var latency = Math.round(((context.baseLatency || 0) + (context.outputLatency || 0)) * context.sampleRate);
   var frames = Math.round(context.currentTime * context.sampleRate) - audio.startFrame - latency;
@@ -98,21 +110,20 @@ EM_JS(void, webAudioReset, (), {
 });
 EM_JS(void, webAudioClose, (), {
   var audio = Module.webAudio;
-  if (!audio || !audio.node) return;
+  if (!audio || !audio.playing) return;
+  audio.playing = false;
   audio.node.port.onmessage = null;
   audio.node.disconnect();
   audio.node = null;
 });
 // clang-format on
 
-// Blocks first up to (not including) end, as one or two runs of the ring.
-void handOnBlocks(int32_t first, int32_t end) {
-  const ModulePlayer& p = modulePlayer;
+// The ring's bytes from first up to (not including) end, as one or two runs.
+void handOn(uint32_t first, uint32_t end) {
   while (first != end) {
-    int32_t last = end > first ? end : p.blockCount;
-    webAudioHandOn(webAudio.ring + static_cast<size_t>(first) * p.blockLength * 2, first * p.blockLength,
-                   (last - first) * p.blockLength);
-    first = last % p.blockCount;
+    uint32_t last = end > first ? end : webAudio.ringBytes;
+    webAudioHandOn(webAudio.ring + first / 2, static_cast<int>(first / 4), static_cast<int>((last - first) / 4));
+    first = last % webAudio.ringBytes;
   }
 }
 
@@ -120,9 +131,10 @@ void mixOnTimer(void*) { webMixAhead(); }
 
 bool webOpen() { return webAudioOpen() != 0; }
 
-void webStart(const void* ring, uint32_t bytes) {
-  webAudio.ring = static_cast<const int16_t*>(ring);
-  webAudioStart(webAudio.ring, static_cast<int>(bytes / 4), modulePlayer.blockLength);
+void webStart(const void* ring, uint32_t bytes, const RingRefill& refill) {
+  // The whole ring is new: it goes to the worklet at once.
+  webAudio = WebAudio{static_cast<const int16_t*>(ring), bytes, refill, 0, 0};
+  webAudioStart(webAudio.ring, static_cast<int>(bytes / 4), static_cast<int>(refill.blockBytes / 4));
   webAudio.mixTimer = emscripten_set_interval(mixOnTimer, mixIntervalMs, nullptr);
 }
 
@@ -139,9 +151,9 @@ void webClose() { webAudioClose(); }
 
 void webMixAhead() {
   if (!webAudio.ring) return;
-  int32_t first = modulePlayer.fillIndex;
-  refillPlayedBlocks();
-  handOnBlocks(first, modulePlayer.fillIndex);
+  const uint32_t end = webAudio.refill.refill();
+  handOn(webAudio.handedOnTo, end);
+  webAudio.handedOnTo = end;
 }
 
 const AudioDevice platformAudioDevice = {webOpen, webStart, webPositionBytes, webReset, webClose};

@@ -321,6 +321,16 @@ void refillPlayedBlocks() {
   p.polledPosition.store(p.devicePosition, std::memory_order_release);
 }
 
+namespace {
+// The refill a device without the mixing thread calls: where the new sound ends is where the next
+// block to mix begins.
+uint32_t refillForDevice() {
+  refillPlayedBlocks();
+  const ModulePlayer& p = modulePlayer;
+  return static_cast<uint32_t>(p.fillIndex) * static_cast<uint32_t>(p.blockLength) * 4;
+}
+}  // namespace
+
 void mixingThread() {
   raiseCurrentThreadPriority();
   ModulePlayer& p = modulePlayer;
@@ -372,14 +382,15 @@ bool playModuleFrom(Module* song, uint32_t frame) {
 
   p.devicePosition = 0;
   p.lastDeviceBytes = 0;
-  p.device->start(p.outputRing, static_cast<uint32_t>(p.ringLength) * 4);
+  p.device->start(p.outputRing, static_cast<uint32_t>(p.ringLength) * 4,
+                  RingRefill{static_cast<uint32_t>(p.blockLength) * 4, refillForDevice});
   p.devicePlaying.store(true, std::memory_order_release);
 
   p.stopRequested.store(false, std::memory_order_release);
   p.wakeRequested = false;
   p.polling = true;
 #if DEMO_NO_MIXING_THREAD
-  // The device's own timers call refillPlayedBlocks; with no thread there is nothing to wait for.
+  // The device's own timers call the refill it was handed; with no thread there is nothing to wait for.
   p.threadFinished.store(true, std::memory_order_release);
 #else
   p.threadFinished.store(false, std::memory_order_release);

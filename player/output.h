@@ -20,8 +20,8 @@ void resetPlayback(Module* song);
 // Mixes block fillIndex of the ring: ticks and voices, song time, the block's record, 16-bit output.
 void fillBlock();
 // Reads the device's position and mixes anew every block it has played since the last call: one
-// poll of the mixing thread. In a build without threads (DEMO_NO_MIXING_THREAD) the device's own
-// timers and the program's frames call it instead; it does nothing while no song plays.
+// poll of the mixing thread. In a build without threads (DEMO_NO_MIXING_THREAD) the device calls
+// it instead, through the refill it is handed at start; it does nothing while no song plays.
 void refillPlayedBlocks();
 // The mixing thread's body: refills the blocks the device has played until a stop is requested.
 void mixingThread();

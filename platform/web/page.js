@@ -50,6 +50,9 @@
 
   // Made in the gesture that answers the question, so the browser lets it play; the worklet module
   // is loaded before the program starts, so the audio device can open at once when the music is due.
+  // The page offers both to the audio device (audio_device_web.cpp) in Module.webPage; the device
+  // keeps its own record, Module.webAudio.
+  let audioContext = null;
   function startAudio() {
     let context;
     try {
@@ -62,8 +65,8 @@
       console.warn('audio: ' + error);
       return Promise.resolve();
     }
-    const audio = { context, processorLoaded: false, node: null };
-    Module.webAudio = audio;
+    audioContext = context;
+    Module.webPage.audioContext = context;
     context.resume();
     // The worklet's source is in the page, so the page needs no file beside it. A page from a host
     // loads it from a Blob URL; a page opened from disk has no origin of its own, and Chromium will
@@ -74,7 +77,7 @@
       ? 'data:text/javascript;charset=utf-8,' + encodeURIComponent(source)
       : URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     return context.audioWorklet.addModule(url).then(
-      () => { audio.processorLoaded = true; },
+      () => { Module.webPage.audioWorkletLoaded = true; },
       (error) => console.warn('audio: ' + error)).finally(() => { if (!fromDisk) URL.revokeObjectURL(url); });
   }
 
@@ -137,8 +140,7 @@
   // Escape does not count as a gesture that may start sound; the next one that does starts it.
   for (const type of ['pointerdown', 'keydown']) {
     document.addEventListener(type, () => {
-      const audio = Module.webAudio;
-      if (audio && audio.context.state === 'suspended') audio.context.resume();
+      if (audioContext && audioContext.state === 'suspended') audioContext.resume();
     });
   }
 
@@ -149,7 +151,8 @@
   let ended = false;
   let hiddenAt = null;  // when a page without music was hidden
   let pausedMs = 0;     // all the time spent so
-  const musicPlaying = () => Boolean(Module.webAudio && Module.webAudio.node);
+  // The audio device's answer: it plays from its opening to its closing.
+  const musicPlaying = () => Boolean(Module.webAudio && Module.webAudio.playing);
   function showClock() { return (hiddenAt === null ? performance.now() : hiddenAt) - pausedMs; }
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState !== 'visible') {
@@ -161,8 +164,7 @@
       hiddenAt = null;
     }
     // A browser may silence a hidden page; the sound comes back with the picture.
-    const audio = Module.webAudio;
-    if (audio && !ended && audio.context.state !== 'running') audio.context.resume().catch(() => {});
+    if (audioContext && !ended && audioContext.state !== 'running') audioContext.resume().catch(() => {});
   });
 
   window.Module = {
@@ -191,19 +193,20 @@
       start.hidden = false;
       document.getElementById('yes').focus();
     },
-    webAudio: null,
     // What the platform layer asks of the page and tells it (platform_web.cpp).
     webPage: {
       answer: false,
       calm: false,
       testFrame,
+      audioContext: null,         // made in the answering gesture; none where the browser refused
+      audioWorkletLoaded: false,  // the worklet's module loaded into it
       showClock,
       showCanvas() { canvas.style.visibility = 'visible'; },
       showMessage,
       showEnded() {
         ended = true;
         canvas.style.visibility = 'hidden';
-        if (Module.webAudio) Module.webAudio.context.suspend();
+        if (audioContext) audioContext.suspend();
         again.hidden = false;
         document.getElementById('play-again').focus();
       },

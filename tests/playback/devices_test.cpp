@@ -88,7 +88,7 @@ TEST(MemoryDevice, PlaysTheRingInOrderAcrossItsEndAndCountsBytes) {
   for (size_t i = 0; i < ring.size(); ++i) ring[i] = static_cast<int16_t>(i);
   ASSERT_TRUE(memoryAudioDevice.open());
   EXPECT_TRUE(memoryAudioDeviceIsOpen());
-  memoryAudioDevice.start(ring.data(), 80);
+  memoryAudioDevice.start(ring.data(), 80, RingRefill{});
   EXPECT_TRUE(memoryAudioDeviceIsPlaying());
   playMemoryAudioDevice(15);
   playMemoryAudioDevice(10);  // crosses the ring's end (20 frames)
@@ -122,7 +122,7 @@ TEST(MemoryDevice, CounterWrapsAt32Bits) {
   resetMemoryAudioDevice();
   std::vector<int16_t> ring(2 * 100);
   ASSERT_TRUE(memoryAudioDevice.open());
-  memoryAudioDevice.start(ring.data(), 400);
+  memoryAudioDevice.start(ring.data(), 400, RingRefill{});
   skipMemoryAudioDevice(0xFFFFFFF0u);
   playMemoryAudioDevice(8);
   EXPECT_EQ(memoryAudioDevicePosition(), 0x10u);
@@ -148,7 +148,7 @@ TEST(SdlDevice, PlaysTheLoopingRingThroughTheDiskDriver) {
   std::vector<int16_t> ring(2 * 3000);
   for (size_t i = 0; i < ring.size(); ++i) ring[i] = static_cast<int16_t>(i * 7);
   ASSERT_TRUE(sdlAudioDevice.open());
-  sdlAudioDevice.start(ring.data(), static_cast<uint32_t>(ring.size() * 2));
+  sdlAudioDevice.start(ring.data(), static_cast<uint32_t>(ring.size() * 2), RingRefill{});
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (sdlAudioDevice.positionBytes() < 60000 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

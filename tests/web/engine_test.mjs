@@ -116,7 +116,7 @@ async function answerYes(page, url, withFullscreen) {
   if (!withFullscreen) await page.evaluate(() => { delete Element.prototype.requestFullscreen; });
   await page.press('Enter');
   await waitFor(page, canvasVisible, null, 60000, 'the canvas after Yes');
-  await waitFor(page, () => Module.webAudio && Module.webAudio.context.state === 'running', null, 20000, 'the sound');
+  await waitFor(page, () => Module.webPage.audioContext && Module.webPage.audioContext.state === 'running', null, 20000, 'the sound');
   const showMs = await page.evaluate(() => Module._webShowMs());
   await waitFor(page, (before) => Module._webShowMs() > before + 1000, showMs, 20000, 'the show to go on');
   const state = await page.evaluate(() => ({
@@ -139,7 +139,7 @@ async function tapNo(page, url) {
   if (page.tap) await page.tap('#no');
   else await page.click('#no');
   await waitFor(page, canvasVisible, null, 60000, 'the canvas after a tap');
-  await waitFor(page, () => Module.webAudio && Module.webAudio.context.state === 'running', null, 20000, 'the sound after a tap');
+  await waitFor(page, () => Module.webPage.audioContext && Module.webPage.audioContext.state === 'running', null, 20000, 'the sound after a tap');
   console.log(`${page.tap ? 'a tap' : 'a click'} answered No and the audio context is running`);
 }
 

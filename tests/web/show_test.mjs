@@ -28,7 +28,7 @@ async function watchTheMusic(page, song, recording, attempt) {
   await page.waitForFunction(() => document.getElementById('screen').style.visibility === 'visible', null,
                              { timeout: 60000 });
   check(await page.evaluate(() => document.fullscreenElement === null), 'No leaves the page as it is');
-  await page.waitForFunction(() => Module.webAudio && Module.webAudio.context.state === 'running', null,
+  await page.waitForFunction(() => Module.webPage.audioContext && Module.webPage.audioContext.state === 'running', null,
                              { timeout: 10000 });
   console.log('answered No: the show runs and the audio context is running');
   await hideBeforeTheMusic(page);
@@ -135,7 +135,7 @@ async function tapYes(url) {
                                { timeout: 60000 });
     check(await page.evaluate(() => document.fullscreenElement === document.getElementById('screen')),
           'a tap on Yes makes the canvas fullscreen');
-    await page.waitForFunction(() => Module.webAudio && Module.webAudio.context.state === 'running', null,
+    await page.waitForFunction(() => Module.webPage.audioContext && Module.webPage.audioContext.state === 'running', null,
                                { timeout: 10000 });
     check(page.problems.length === 0, `after a tap the page reported ${page.problems.join(' | ')}`);
     console.log('a tap answered Yes and the audio context is running');
@@ -160,7 +160,7 @@ async function phone(url) {
       await page.locator('#yes').tap();
       await page.waitForFunction(() => document.getElementById('screen').style.visibility === 'visible', null,
                                  { timeout: 60000 });
-      await page.waitForFunction(() => Module.webAudio && Module.webAudio.context.state === 'running', null,
+      await page.waitForFunction(() => Module.webPage.audioContext && Module.webPage.audioContext.state === 'running', null,
                                  { timeout: 10000 });
       const showMs = await page.evaluate(() => Module._webShowMs());
       await page.waitForFunction((before) => Module._webShowMs() > before + 1000, showMs, { timeout: 20000 });

@@ -13,7 +13,7 @@ int64_t nowNs() {
 }
 
 bool silentOpen() { return true; }
-void silentStart(const void*, uint32_t) { startedAtNs.store(nowNs(), std::memory_order_release); }
+void silentStart(const void*, uint32_t, const RingRefill&) { startedAtNs.store(nowNs(), std::memory_order_release); }
 
 uint32_t silentPositionBytes() {
   int64_t start = startedAtNs.load(std::memory_order_acquire);
