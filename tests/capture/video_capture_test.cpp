@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "player/wav_reader.h"
 #include "scenes/demo_state.h"
 #include "tools/capture/capture_session.h"
 #include "tools/capture/flash_caption.h"
@@ -79,30 +80,28 @@ std::vector<unsigned char> decodeFrames(const fs::path& video, const fs::path& d
   return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
-std::vector<int16_t> samplesOf(const std::string& bytes, size_t skip) {
+// The interleaved samples of a WAV file, which is then removed.
+std::vector<int16_t> takeWavSamples(const fs::path& wav) {
   std::vector<int16_t> samples;
-  for (size_t i = skip; i + 1 < bytes.size(); i += 2)
-    samples.push_back(static_cast<int16_t>(static_cast<unsigned char>(bytes[i]) | (bytes[i + 1] << 8)));
+  std::string error;
+  EXPECT_TRUE(readWavFile(wav.c_str(), samples, error)) << error;
+  fs::remove(wav);
   return samples;
 }
 
 // Interleaved left and right, as the audio stream decodes.
 std::vector<int16_t> decodeSound(const fs::path& video, const fs::path& dir) {
-  const fs::path raw = dir / "sound.raw";
-  EXPECT_EQ(run("ffmpeg -v error -y -i " + video.string() + " -map 0:a -f s16le " + raw.string(), dir / "ffmpeg.txt")
-                .exitCode, 0);
-  std::vector<int16_t> samples = samplesOf(readText(raw), 0);
-  fs::remove(raw);
-  return samples;
+  const fs::path wav = dir / "sound.wav";
+  EXPECT_EQ(run("ffmpeg -v error -y -i " + video.string() + " -map 0:a -c:a pcm_s16le -f wav " + wav.string(),
+                dir / "ffmpeg.txt").exitCode, 0);
+  return takeWavSamples(wav);
 }
 
 // The song through the player's own output from its start, as xmrender writes it.
 std::vector<int16_t> songSamples(const std::string& arguments, const fs::path& dir) {
   const fs::path wav = dir / "song.wav";
   EXPECT_EQ(run(std::string(XMRENDER_PATH) + " " + wav.string() + " " + arguments, dir / "xmrender.txt").exitCode, 0);
-  std::vector<int16_t> samples = samplesOf(readText(wav), 44);
-  fs::remove(wav);
-  return samples;
+  return takeWavSamples(wav);
 }
 
 std::vector<unsigned char> loadPng(const fs::path& path) {

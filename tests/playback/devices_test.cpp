@@ -1,4 +1,4 @@
-// The in-memory device, the WAV writer and the SDL device (with SDL's file-writing driver).
+// The in-memory device, the WAV writer and reader, and the SDL device (with SDL's file-writing driver).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -16,6 +16,7 @@
 #include "player/audio_device_memory.h"
 #include "player/audio_device_pulse.h"
 #include "player/audio_device_sdl.h"
+#include "player/wav_reader.h"
 #include "player/wav_writer.h"
 
 namespace {
@@ -80,6 +81,84 @@ TEST(WavWriter, StreamedPiecesMakeOneFileAndFailuresLeaveNone) {
   // A folder in the way is reported, and the folder is left alone.
   EXPECT_FALSE(writeWavFile(::testing::TempDir().c_str(), piece.data(), 10));
   EXPECT_TRUE(fileExists(::testing::TempDir()));
+}
+
+std::string le(uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+std::string chunk(const char* id, const std::string& body) { return id + le(body.size(), 4) + body; }
+
+std::string fmtChunk(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits) {
+  const uint16_t align = channels * bits / 8;
+  return chunk("fmt ", le(format, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) + le(bits, 2));
+}
+
+std::string riff(const std::string& chunks) { return "RIFF" + le(4 + chunks.size(), 4) + "WAVE" + chunks; }
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(WavReader, ReadsTheWritersFilesAndDataBehindOtherChunks) {
+  const int16_t frames[] = {1, -1, 0x1234, -32768, 32767, 0};
+  std::string path = tempPath("read_back.wav");
+  ASSERT_TRUE(writeWavFile(path.c_str(), frames, 3));
+  std::vector<int16_t> read;
+  std::string error;
+  ASSERT_TRUE(readWavFile(path.c_str(), read, error)) << error;
+  EXPECT_EQ(read, std::vector<int16_t>(std::begin(frames), std::end(frames)));
+
+  // Other writers put chunks before the sound (an odd one padded to even) and may add some after.
+  writeBytes(path, riff(chunk("LIST", "INFOISFT") + fmtChunk(1, 2, 44100, 16) + chunk("odd ", "x") + '\0' +
+                        chunk("data", le(0x8000, 2) + le(7, 2)) + chunk("tail", "")));
+  ASSERT_TRUE(readWavFile(path.c_str(), read, error)) << error;
+  EXPECT_EQ(read, (std::vector<int16_t>{-32768, 7}));
+  std::remove(path.c_str());
+}
+
+TEST(WavReader, RefusesWhatIsNotWholeStereo16BitSoundAt44100) {
+  const std::string fmt = fmtChunk(1, 2, 44100, 16), twoFrames = chunk("data", std::string(8, '\1'));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"empty", "", "not a WAV file"},
+      {"other RIFF", "RIFF" + le(4, 4) + "AVI ", "not a WAV file"},
+      {"header only", riff(""), "no data chunk"},
+      {"no data", riff(fmt), "no data chunk"},
+      {"data first", riff(twoFrames + fmt), "data chunk before the format chunk"},
+      {"data cut short", riff(fmt + twoFrames).substr(0, 12 + fmt.size() + 8 + 6), "cut short"},
+      {"chunk head cut short", riff(fmt).substr(0, 12 + 6), "no data chunk"},
+      {"format cut short", riff(chunk("fmt ", std::string(14, '\0')) + twoFrames), "format chunk too short"},
+      {"mono", riff(fmtChunk(1, 1, 44100, 16) + twoFrames), "format 1, 1 channels, 44100 Hz, 16 bits"},
+      {"48 kHz", riff(fmtChunk(1, 2, 48000, 16) + twoFrames), "48000 Hz"},
+      {"8-bit", riff(fmtChunk(1, 2, 44100, 8) + twoFrames), "8 bits"},
+      {"float", riff(fmtChunk(3, 2, 44100, 16) + twoFrames), "format 3"},
+      {"half a frame", riff(fmt + chunk("data", std::string(6, '\1'))), "data not ending on a whole frame"},
+  };
+  std::string path = tempPath("malformed.wav");
+  for (const Case& c : cases) {
+    writeBytes(path, c.bytes);
+    std::vector<int16_t> read{1, 2};
+    std::string error;
+    EXPECT_FALSE(readWavFile(path.c_str(), read, error)) << c.name;
+    EXPECT_TRUE(read.empty()) << c.name;
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+  std::remove(path.c_str());
+
+  std::vector<int16_t> read;
+  std::string error;
+  EXPECT_FALSE(readWavFile(path.c_str(), read, error));
+  EXPECT_EQ(error, path + " cannot be read");
+  EXPECT_FALSE(readWavFile(::testing::TempDir().c_str(), read, error));
+  EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
 }
 
 TEST(MemoryDevice, PlaysTheRingInOrderAcrossItsEndAndCountsBytes) {

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "player/audio_device_sdl.h"
 #include "player/output.h"
 #include "player/player.h"
+#include "player/wav_reader.h"
 
 namespace {
 constexpr double framesPerMs = 44.1;
@@ -142,16 +142,6 @@ std::vector<Moment> sampleMoments(Module* song, double seconds) {
     moments.push_back({static_cast<double>(usec) * 44100.0 / 1e6, reported});
   }
   return moments;
-}
-
-bool readWav(const std::string& path, std::vector<int16_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // xmrender writes the canonical 44-byte header.
-  if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) != 0) return false;
-  out.resize((bytes.size() - 44) / 2);
-  std::memcpy(out.data(), bytes.data() + 44, out.size() * 2);
-  return true;
 }
 
 // The song frame whose reference samples equal the recording's window at recordFrame exactly,
@@ -271,7 +261,8 @@ int main(int argc, char** argv) {
   }
   if (o.monitor.empty()) return playOnly(o);
   std::vector<int16_t> reference;
-  if (!readWav(o.reference, reference)) return fail("the reference cannot be read"), 2;
+  std::string error;
+  if (!readWavFile(o.reference.c_str(), reference, error)) return fail(error.c_str()), 2;
   // The latency asked for is the played stream's: the recorder keeps its own short fragments.
   const char* latency = std::getenv("PULSE_LATENCY_MSEC");
   std::string asked = latency ? latency : "";

@@ -57,3 +57,13 @@ std::vector<int16_t> renderOffline(Module* song, int blockCount) {
   stopModule();
   return frames;
 }
+
+std::vector<float> mixedBlocks(int blockCount) {
+  std::vector<float> mixed;
+  for (int b = 0; b < blockCount; ++b) {
+    const float* slot = modulePlayer.mixRing + static_cast<size_t>(modulePlayer.fillIndex) * 2 * outputBlockLength;
+    renderNextBlock();
+    mixed.insert(mixed.end(), slot, slot + 2 * outputBlockLength);
+  }
+  return mixed;
+}

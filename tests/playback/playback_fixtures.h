@@ -13,3 +13,6 @@ struct Module;
 XmSong melodySong(uint16_t bpm, uint16_t speed);
 // Stereo frames of the offline render of the first blockCount blocks from the start of song.
 std::vector<int16_t> renderOffline(Module* song, int blockCount);
+// Renders blockCount blocks from where the playing song stands and returns the mixed floats before
+// their conversion: any difference in rounding shows there, also one too small to change a 16-bit value.
+std::vector<float> mixedBlocks(int blockCount);

@@ -14,6 +14,7 @@
 #include "player/file_access.h"
 #include "player/output.h"
 #include "player/player.h"
+#include "tests/playback/playback_fixtures.h"
 #include "tools/xmrender/render_length.h"
 
 namespace {
@@ -64,17 +65,6 @@ TEST(RealSongs, AllFiveLoadAndPlayAMinuteWithSound) {
   }
 }
 
-// The mixed floats of the next blocks: any difference in rounding shows there.
-std::vector<float> nextMixedBlocks(int blockCount) {
-  std::vector<float> mixed;
-  for (int b = 0; b < blockCount; ++b) {
-    const float* slot = modulePlayer.mixRing + static_cast<size_t>(modulePlayer.fillIndex) * 2 * outputBlockLength;
-    renderNextBlock();
-    mixed.insert(mixed.end(), slot, slot + 2 * outputBlockLength);
-  }
-  return mixed;
-}
-
 TEST(RealSongs, SeeksInThemAndInTheEmbeddedSongGiveTheRenderFromTheBeginning) {
   ASSERT_EQ(std::system(FETCH_REAL_SONGS), 0) << FETCH_REAL_SONGS;
   std::vector<std::string> songs = realSongs();
@@ -99,7 +89,7 @@ TEST(RealSongs, SeeksInThemAndInTheEmbeddedSongGiveTheRenderFromTheBeginning) {
     std::vector<std::vector<float>> expected(std::size(frames));
     ASSERT_TRUE(prepareOfflineOutput(song));
     for (uint64_t at = 0; at < frames[std::size(frames) - 1] + window; at += outputBlockLength) {
-      std::vector<float> mixed = nextMixedBlocks(1);
+      std::vector<float> mixed = mixedBlocks(1);
       for (size_t i = 0; i < std::size(frames); ++i) {
         uint64_t from = std::max(at, frames[i]);
         uint64_t to = std::min(at + outputBlockLength, frames[i] + window);
@@ -109,7 +99,7 @@ TEST(RealSongs, SeeksInThemAndInTheEmbeddedSongGiveTheRenderFromTheBeginning) {
     stopModule();
     for (size_t i = 0; i < std::size(frames); ++i) {
       ASSERT_TRUE(seekSong(song, static_cast<uint32_t>(frames[i])));
-      std::vector<float> got = nextMixedBlocks(windowBlocks);
+      std::vector<float> got = mixedBlocks(windowBlocks);
       stopModule();
       EXPECT_EQ(std::memcmp(got.data(), expected[i].data(), got.size() * sizeof(float)), 0) << "seek to " << frames[i];
     }

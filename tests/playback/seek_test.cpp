@@ -96,18 +96,6 @@ std::vector<TickStart> tickStarts(Module* song, uint64_t untilFrame) {
   return ticks;
 }
 
-// Renders blockCount blocks from where the song stands and returns the mixed floats before their
-// conversion: any difference in rounding shows there, also one too small to change a 16-bit value.
-std::vector<float> mixedBlocks(int blockCount) {
-  std::vector<float> mixed;
-  for (int b = 0; b < blockCount; ++b) {
-    const float* slot = modulePlayer.mixRing + static_cast<size_t>(modulePlayer.fillIndex) * 2 * block;
-    renderNextBlock();
-    mixed.insert(mixed.end(), slot, slot + 2 * block);
-  }
-  return mixed;
-}
-
 // What the queries name while a frame is heard, wherever playback started: the song after the
 // last tick begun before the end of the frame's block, blocks counted from the song's start.
 TickStart expectedAt(const std::vector<TickStart>& ticks, uint64_t heardFrame) {

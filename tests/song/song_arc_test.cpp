@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "player/wav_reader.h"
 #include "tools/song-review/song_arc.h"
 #include "tools/songc/score_parser.h"
 
@@ -28,7 +29,10 @@ std::filesystem::path freshDir(const std::string& name) {
 std::vector<int16_t> render(const std::string& song, const std::filesystem::path& wav) {
   std::string command = std::string("\"") + XMRENDER + "\" \"" + song + "\" \"" + wav.string() + "\" > /dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return readWavFrames(wav);
+  std::vector<int16_t> frames;
+  std::string error;
+  EXPECT_TRUE(readWavFile(wav.c_str(), frames, error)) << error;
+  return frames;
 }
 
 struct Arc {

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "tools/song-review/song_arc.h"
+#include "player/wav_reader.h"
 
 // The listening level is the song's loudness, checked with its arc (song_arc_test.cpp): an RMS
 // figure would count the bass as much as what the ear hears.
@@ -21,8 +21,11 @@ TEST(SongRender, PeaksBelowMinusOneDecibelWithoutClipping) {
   std::filesystem::path wav = dir / "song.wav";
   std::string command = std::string("\"") + XMRENDER + "\" \"" + SONG_FILE + "\" \"" + wav.string() + "\" > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  std::vector<int16_t> samples = readWavFrames(wav);
+  std::vector<int16_t> samples;
+  std::string error;
+  const bool read = readWavFile(wav.c_str(), samples, error);
   std::filesystem::remove_all(dir);
+  ASSERT_TRUE(read) << error;
   ASSERT_GT(samples.size(), size_t(2 * 44100 * 240)) << "a whole pass, four minutes or more";
   int clipped = 0;
   int peak = 0;

@@ -31,13 +31,9 @@ fail() {
 [ -f "$probe" ] || fail "$probe is missing (scripts/build-windows builds it)"
 command -v wine >/dev/null || fail "wine is not installed"
 
-rm -rf "$work"
-mkdir -p "$work/home"
-export WINEPREFIX="$work/prefix" WINEARCH=win32
-# No Mono or Gecko installers: their dialogs would wait for a user.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/wine_prefix.sh"
+freshWinePrefix "$work"
 # ALSA into a file: the null device consumes the PCM and the file keeps a copy.
-export HOME="$work/home"
 audio="$work/out.raw"
 cat >"$HOME/.asoundrc" <<ASOUND
 pcm.!default { type file; slave.pcm "null"; file "$audio"; format "raw" }
@@ -120,8 +116,7 @@ audible() { [ -s "$1" ] && ! cmp -s -n "$(stat -c %s "$1")" "$1" /dev/zero; }
 
 echo "creating the Wine prefix"
 start=$(now)
-wine wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed"
-wineserver -w
+bootWinePrefix "$work/wineboot.log" || fail "wineboot failed"
 echo "prefix ready after $(since "$start") s"
 
 echo "--- windowed session"

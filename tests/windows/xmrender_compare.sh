@@ -19,18 +19,16 @@ fail() {
 [ -x "$makeSongs" ] || fail "$makeSongs is missing"
 command -v wine >/dev/null || fail "wine is not installed"
 
-rm -rf "$work"
-mkdir -p "$work/songs" "$work/home"
-export WINEPREFIX="$work/prefix" WINEARCH=win32 HOME="$work/home" WINEDEBUG=-all
-# No Mono or Gecko installers: their dialogs would wait for a user.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "$0")/wine_prefix.sh"
+freshWinePrefix "$work"
+mkdir -p "$work/songs"
+export WINEDEBUG=-all
 # A console program: Wine needs no display for it, and this test takes none.
 unset DISPLAY
 trap 'wineserver -k 2>/dev/null' EXIT  # only this prefix's server
 
 "$makeSongs" "$work/songs" || fail "the fixture songs could not be written"
-wine wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed"
-wineserver -w
+bootWinePrefix "$work/wineboot.log" || fail "wineboot failed"
 
 # firstDifference A B: where two WAV files of the player's format first differ.
 firstDifference() {

@@ -6,22 +6,19 @@
 
 #include "tools/capture/signal_cleanup.h"
 
-namespace {
-
-int writeAll(int fd, const unsigned char* data, size_t size) {
+int writeToPipe(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    const ssize_t n = write(fd, data, size);
+    const ssize_t n = write(fd, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    data += n;
+    p += n;
     size -= static_cast<size_t>(n);
   }
   return 0;
 }
-
-}  // namespace
 
 bool readFromPipe(int fd, void* data, size_t size) {
   auto* p = static_cast<unsigned char*>(data);
@@ -48,7 +45,7 @@ void writerThread(PipeWriter* w) {
     w->queue.pop_front();
     lock.unlock();
     // After a failure the rest is dropped, so the producer never waits on a dead reader.
-    const int error = w->error == 0 ? writeAll(w->fd, data.data(), data.size()) : 0;
+    const int error = w->error == 0 ? writeToPipe(w->fd, data.data(), data.size()) : 0;
     lock.lock();
     if (w->error == 0) w->error = error;
     data.clear();

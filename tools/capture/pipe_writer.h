@@ -20,6 +20,8 @@ struct PipeWriter {
   int error = 0;  // errno of the first failed write; nothing more is written after it
 };
 
+// Writes all size bytes to fd, going on after interrupted writes; the errno of a failed write, or 0.
+int writeToPipe(int fd, const void* data, size_t size);
 // Reads exactly size bytes from fd, going on after interrupted reads; false when the pipe ends or
 // fails first.
 bool readFromPipe(int fd, void* data, size_t size);

@@ -15,18 +15,6 @@
 
 namespace {
 
-bool writeAll(int fd, const void* data, size_t size) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t n = write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The child's life: its own window and start-up, then one reference frame per order until the
 // parent closes the order pipe.
 int serveOrders(int orders, int frames) {
@@ -37,7 +25,7 @@ int serveOrders(int orders, int frames) {
   while (readFromPipe(orders, &order, sizeof order)) {
     if (order.targets) {
       const std::vector<unsigned char> pixels = readTargetPictures();
-      if (!writeAll(frames, pixels.data(), pixels.size())) {
+      if (writeToPipe(frames, pixels.data(), pixels.size()) != 0) {
         status = 1;
         break;
       }
@@ -48,7 +36,7 @@ int serveOrders(int orders, int frames) {
     quitRequestMs = order.quitRequestMs;
     const unsigned char drawn = reference::composeFrameAt(order.ms) ? 1 : 0;
     if (drawn) readCaptureFrame(rgb.data());
-    if (!writeAll(frames, &drawn, 1) || (drawn && !writeAll(frames, rgb.data(), rgb.size()))) {
+    if (writeToPipe(frames, &drawn, 1) != 0 || (drawn && writeToPipe(frames, rgb.data(), rgb.size()) != 0)) {
       status = 1;
       break;
     }
@@ -95,7 +83,7 @@ bool startReferenceRenderer(ReferenceRenderer& r) {
 }
 
 bool orderReferenceFrame(ReferenceRenderer& r, const FrameOrder& order) {
-  return writeAll(r.orders, &order, sizeof order);
+  return writeToPipe(r.orders, &order, sizeof order) == 0;
 }
 
 int receiveReferenceFrame(ReferenceRenderer& r, unsigned char* rgb) {

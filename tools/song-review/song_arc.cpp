@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 constexpr double framesPerTick = 874.0;  // 44,100 Hz at BPM 126, as the engine truncates it
@@ -60,23 +57,6 @@ double blockPower(const std::vector<double>& steps, size_t i) {
   return (steps[i] + steps[i + 1] + steps[i + 2] + steps[i + 3]) / 4.0;
 }
 }  // namespace
-
-std::vector<int16_t> readWavFrames(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> samples;
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    uint32_t size = bytes[at + 4] | (bytes[at + 5] << 8) | (bytes[at + 6] << 16) | (uint32_t(bytes[at + 7]) << 24);
-    if (std::memcmp(&bytes[at], "data", 4) == 0) {
-      size_t end = std::min(bytes.size(), at + 8 + size_t(size));
-      for (size_t i = at + 8; i + 1 < end; i += 2) samples.push_back(int16_t(bytes[i] | (bytes[i + 1] << 8)));
-      break;
-    }
-    at += 8 + size + (size & 1);
-  }
-  return samples;
-}
 
 std::vector<ArcSection> sectionsOf(const Score& score) {
   std::vector<ArcSection> sections;

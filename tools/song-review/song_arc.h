@@ -5,7 +5,6 @@
 // spread from the 10th to the 95th percentile), the share of energy below 150 Hz, and the
 // channel-0 kicks (each instrument cell in channel 0 flashes the pictures) per section of the score.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,6 @@
 
 constexpr int arcRate = 44100;
 constexpr int arcStepFrames = arcRate / 10;  // one 100 ms step
-
-// The interleaved 16-bit stereo frames of a canonical WAV file (empty when it has none).
-std::vector<int16_t> readWavFrames(const std::filesystem::path& path);
 
 // One order position: its pattern's name, where it starts and how long it lasts (seconds), and
 // the show times (seconds from the song's start) of its kicks.

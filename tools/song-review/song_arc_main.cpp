@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "player/wav_reader.h"
 #include "tools/song-review/song_arc.h"
 #include "tools/songc/score_parser.h"
 
@@ -80,7 +81,12 @@ int main(int argc, char** argv) {
   }
   try {
     Score score = parseScore(argv[1]);
-    std::vector<int16_t> frames = readWavFrames(argv[2]);
+    std::vector<int16_t> frames;
+    std::string error;
+    if (!readWavFile(argv[2], frames, error)) {
+      std::fprintf(stderr, "song-arc: %s\n", error.c_str());
+      return 1;
+    }
     if (frames.empty()) {
       std::fprintf(stderr, "song-arc: no sound in %s\n", argv[2]);
       return 1;
