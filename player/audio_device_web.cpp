@@ -150,7 +150,7 @@ void webClose() { webAudioClose(); }
 }  // namespace
 
 void webMixAhead() {
-  if (!webAudio.ring) return;
+  if (!webAudio.ring || !webAudio.refill.refill) return;
   const uint32_t end = webAudio.refill.refill();
   handOn(webAudio.handedOnTo, end);
   webAudio.handedOnTo = end;
