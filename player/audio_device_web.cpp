@@ -37,6 +37,11 @@ EM_JS(int, webAudioOpen, (), {
   var page = Module.webPage;
   var context = page.audioContext;
   if (!context || !page.audioWorkletLoaded || context.sampleRate != 44100) return 0;
+  // Firefox asks its sound process for the output latency the first time it is read, and holds its
+  // audio graph until the answer comes; when the sound process is just then waiting on the graph
+  // for sound (as it is all through a new node's start), neither ever goes on and the page hangs
+  // for good. Read now, before anything of ours plays, the answer is kept and later reads are free.
+  var latency = (context.baseLatency || 0) + (context.outputLatency || 0);
   var node;
   try {
     node = new AudioWorkletNode(context, 'ring-player', {
@@ -50,6 +55,8 @@ EM_JS(int, webAudioOpen, (), {
     context: context,
     node: node,
     playing: true,  // from the opening to the closing: the page's clock asks it
+    latency: latency,  // seconds, read again now and then (webAudioHeardFrames)
+    latencyReadMs: performance.now(),
     starts: 0,
     startFrame: null,
     heardFrames: 0,
@@ -85,12 +92,19 @@ EM_JS(void, webAudioStart, (const int16_t* ring, int frames, int blockFrames), {
 });
 // Frames heard since the start: the context's frame count (its clock is kept in whole frames) less
 // the frame the worklet began on and less the output latency. The latency can change with the
-// output device; the count never goes back, since a step back would read as a wrap of the counter.
+// output device, so it is read again four times a second (not on every frame: a read that the
+// browser has to fetch is a risk each time, see webAudioOpen); the count never goes back, since a
+// step back would read as a wrap of the counter.
 EM_JS(int, webAudioHeardFrames, (), {
   var audio = Module.webAudio;
   if (!audio || !audio.playing || audio.startFrame === null) return 0;
   var context = audio.context;
-  var latency = Math.round(((context.baseLatency || 0) + (context.outputLatency || 0)) * context.sampleRate);
+  var now = performance.now();
+  if (now - audio.latencyReadMs >= 250) {
+    audio.latency = (context.baseLatency || 0) + (context.outputLatency || 0);
+    audio.latencyReadMs = now;
+  }
+  var latency = Math.round(audio.latency * context.sampleRate);
   var frames = Math.round(context.currentTime * context.sampleRate) - audio.startFrame - latency;
   if (frames > audio.heardFrames) audio.heardFrames = frames;
   return audio.heardFrames | 0;

@@ -3,8 +3,9 @@
 // record of everything the page reports as going wrong.
 import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { extname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -37,6 +38,42 @@ export function serve(serveScript, site) {
     server.once('error', reject);
     server.once('exit', (code) => reject(new Error('serve-web ended with ' + code)));
     server.stdout.once('data', (line) => resolve({ server, url: line.toString().trim() }));
+  });
+}
+
+// The site folder served as plain files from this process, with one file's answer held back until
+// release() is called: the page can then be seen while its program downloads, in any browser
+// (only Chromium's driver can hold back a request itself). Resolves to { url, release(), close() }.
+export function serveHeldBack(folder, heldName) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  const server = createServer(async (request, response) => {
+    const name = new URL(request.url, 'http://host').pathname.slice(1) || 'index.html';
+    if (!/^[\w.-]+$/.test(name)) {
+      response.writeHead(404).end();
+      return;
+    }
+    let body;
+    try {
+      body = readFileSync(join(folder, name));
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    if (name === heldName) await released;
+    response.writeHead(200, { 'Content-Type': types[extname(name)] || 'application/octet-stream' }).end(body);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve({
+      url: `http://127.0.0.1:${server.address().port}/`,
+      release,
+      close() {
+        release();
+        server.close();
+      },
+    }));
   });
 }
 
