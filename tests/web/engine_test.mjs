@@ -5,8 +5,9 @@
 // sink received it compared with xmrender's render frame for frame, and the page's own counts of
 // repeated and dropped blocks; Escape, the exit screen and the offer to play
 // again; Yes, with fullscreen and where the browser has no element fullscreen; a tap (Firefox) or
-// a click (WebKit's driver offers no touch input) answering; a phone-sized window (WebKit); and a
-// browser without audio worklets told so.
+// a click (WebKit's driver offers no touch input) answering; a phone-sized window (WebKit); a
+// browser without audio worklets told so; and, for the site, the loading note and its page opened
+// from disk.
 //
 //   node engine_test.mjs ENGINE DEMO_CAPTURE XMRENDER site SERVE_WEB SITE_FOLDER
 //   node engine_test.mjs ENGINE DEMO_CAPTURE XMRENDER file PAGE.html
