@@ -5,8 +5,9 @@
 // sink received it compared with xmrender's render frame for frame, and the page's own counts of
 // repeated and dropped blocks; Escape, the exit screen and the offer to play
 // again; Yes, with fullscreen and where the browser has no element fullscreen; a tap (Firefox) or
-// a click (WebKit's driver offers no touch input) answering; a phone-sized window (WebKit); and a
-// browser without audio worklets told so.
+// a click (WebKit's driver offers no touch input) answering; a phone-sized window (WebKit); a
+// browser without audio worklets told so; and, for the site, the loading note and its page opened
+// from disk.
 //
 //   node engine_test.mjs ENGINE DEMO_CAPTURE XMRENDER site SERVE_WEB SITE_FOLDER
 //   node engine_test.mjs ENGINE DEMO_CAPTURE XMRENDER file PAGE.html
@@ -16,13 +17,12 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { pathToFileURL } from 'node:url';
 
-import { check, checkLayout, fail, pageLayout, pageUnderTest, pageWithScript, serveHeldBack } from './browser.mjs';
+import { check, checkLayout, fail, pageLayout, pageUnderTest, pageWithScript } from './browser.mjs';
 import { openEngine, waitFor } from './engines.mjs';
 import { address, allowedOutliers, channelTolerance, colourShares, countOutliers, nativeFrame, searchRadius } from './frames.mjs';
 import { judgeSound, recordSink, renderSong, soundCounts, startSoundServer } from './sound.mjs';
-import { hideAndShow, hideBeforeTheMusic, installPageVisibility, latencyGrows } from './visitor.mjs';
+import { hideAndShow, hideBeforeTheMusic, installPageVisibility, latencyGrows, loadingNote, siteFromDisk } from './visitor.mjs';
 
 const [engine, demoCapture, xmrender, ...where] = process.argv.slice(2);
 
@@ -176,48 +176,6 @@ async function withoutAudioWorklets(page, under) {
   } finally {
     copy.close();
   }
-}
-
-const shown = (selector) => {
-  const element = document.querySelector(selector);
-  return !element.hidden && getComputedStyle(element).display !== 'none';
-};
-
-// While the program downloads, the page says so; the question waits for it.
-async function loadingNote(page, folder) {
-  const host = await serveHeldBack(folder, 'index.wasm');
-  try {
-    await page.goto(host.url);
-    await page.waitForTimeout(500);
-    const note = await page.evaluate(() => document.getElementById('loading').textContent);
-    check(await page.evaluate(shown, '#loading') && note === 'Loading…',
-          `the page says it is loading while the program downloads ("${note}")`);
-    check(!(await page.evaluate(shown, '#start')), 'the question waits for the program');
-    host.release();
-    await waitFor(page, shown, '#start', 60000, 'the question after the download');
-    check(!(await page.evaluate(shown, '#loading')), 'the loading note goes when the question comes');
-    console.log('the loading note shows while the program downloads');
-  } finally {
-    host.close();
-  }
-}
-
-// The site's page opened from disk: a browser that lets it fetch the program beside it (Firefox)
-// asks the question; one that does not says what to open instead. Either way the loading note goes.
-async function siteFromDisk(page, folder) {
-  await page.goto(pathToFileURL(join(folder, 'index.html')).href);
-  await waitFor(page, () => !document.getElementById('message').hidden || !document.getElementById('start').hidden,
-                null, 60000, 'the question or a message');
-  const state = await page.evaluate(() => ({
-    question: !document.getElementById('start').hidden,
-    message: document.getElementById('message').hidden ? null : document.getElementById('message-text').textContent,
-    loading: !document.getElementById('loading').hidden,
-  }));
-  console.log(`the site's page from disk: ${JSON.stringify(state)}`);
-  check(state.question !== Boolean(state.message), 'the page from disk shows the question or a message, not both');
-  check(state.question || state.message.includes('open orvandel-skyline.html instead'),
-        `the site's page from disk says what to open ("${state.message}")`);
-  check(!state.loading, 'the loading note goes');
 }
 
 const under = await pageUnderTest(where);

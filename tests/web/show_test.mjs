@@ -6,13 +6,12 @@
 //   node show_test.mjs XMRENDER site SERVE_WEB SITE_FOLDER
 //   node show_test.mjs XMRENDER file PAGE.html
 import { statSync } from 'node:fs';
-import { join } from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 
 import { check, checkLayout, fail, newPage, openBrowser, pageLayout, pageUnderTest } from './browser.mjs';
 import { colourShares } from './frames.mjs';
 import { judgeSound, recordSink, renderSong, soundCounts, startSoundServer } from './sound.mjs';
-import { heardSongMs, hideAndShow, hideBeforeTheMusic, installPageVisibility, latencyGrows } from './visitor.mjs';
+import { heardSongMs, hideAndShow, hideBeforeTheMusic, installPageVisibility, latencyGrows, loadingNote, siteFromDisk } from './visitor.mjs';
 
 const visible = (page, selector) => page.locator(selector).isVisible();
 
@@ -198,39 +197,6 @@ async function withoutAudioWorklets(context, url) {
   await page.close();
 }
 
-// The site's page opened from disk cannot fetch its program, and says what to open instead.
-async function siteFromDisk(context, folder) {
-  const page = await newPage(context);
-  await page.goto(pathToFileURL(join(folder, 'index.html')).href);
-  await page.locator('#message').waitFor({ state: 'visible', timeout: 60000 });
-  const text = await page.locator('#message-text').textContent();
-  check(text.includes('open orvandel-skyline.html instead'), `the site's page from disk says what to open ("${text}")`);
-  check(!(await visible(page, '#loading')), 'the loading note goes');
-  console.log('the site\'s page from disk: ' + text);
-  await page.close();
-}
-
-// While the program downloads, the page says so.
-async function loadingNote(context, url) {
-  const page = await newPage(context);
-  let release;
-  const released = new Promise((resolve) => { release = resolve; });
-  await page.route('**/index.wasm', async (route) => {
-    await released;
-    await route.continue();
-  });
-  await page.goto(url, { waitUntil: 'domcontentloaded' });
-  await page.waitForTimeout(500);
-  check(await visible(page, '#loading') && (await page.locator('#loading').textContent()) === 'Loading…',
-        'the page says it is loading while the program downloads');
-  check(!(await visible(page, '#start')), 'the question waits for the program');
-  release();
-  await page.locator('#start').waitFor({ state: 'visible', timeout: 60000 });
-  check(!(await visible(page, '#loading')), 'the loading note goes when the question comes');
-  console.log('the loading note shows while the program downloads');
-  await page.close();
-}
-
 const [xmrender, ...where] = process.argv.slice(2);
 const { way, url, folder, close } = await pageUnderTest(where);
 const song = renderSong(xmrender, 40);
@@ -251,8 +217,10 @@ try {
   await withoutAudioWorklets(page.context(), url);
   // Only the site comes in pieces that can be held back, or be missing from disk.
   if (way === 'site') {
-    await loadingNote(page.context(), url);
-    await siteFromDisk(page.context(), folder);
+    const another = await newPage(page.context());
+    await loadingNote(another, folder);
+    await siteFromDisk(another, folder);
+    await another.close();
   }
 } catch (error) {
   fail(error.stack || String(error));

@@ -1,6 +1,10 @@
 // What a visitor does to a playing page, shared by the tests of every engine. Each takes a page
-// that offers evaluate(fn, arg), waitForFunction(fn, arg, { timeout }) and waitForTimeout(ms).
-import { check } from './browser.mjs';
+// that offers evaluate(fn, arg), waitForFunction(fn, arg, { timeout }) and waitForTimeout(ms)
+// (and goto(url), where it loads one).
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+import { check, serveHeldBack } from './browser.mjs';
 
 export const heardSongMs = (page) => page.evaluate(() => Module._webHeardSongMs());
 
@@ -106,3 +110,46 @@ export async function hideAndShow(page) {
         `picture and sound come back together (${aheadBefore} ms, then ${aheadAfter} ms)`);
 }
 
+
+const shown = (selector) => {
+  const element = document.querySelector(selector);
+  return !element.hidden && getComputedStyle(element).display !== 'none';
+};
+
+// While the program downloads, the page says so, and the question waits for it. The download is
+// held back by a host of the test's own, which works whatever the browser's driver can do.
+export async function loadingNote(page, folder) {
+  const host = await serveHeldBack(folder, 'index.wasm');
+  try {
+    await page.goto(host.url);
+    await page.waitForTimeout(500);
+    const note = await page.evaluate(() => document.getElementById('loading').textContent);
+    check(await page.evaluate(shown, '#loading') && note === 'Loading…',
+          `the page says it is loading while the program downloads ("${note}")`);
+    check(!(await page.evaluate(shown, '#start')), 'the question waits for the program');
+    host.release();
+    await page.waitForFunction(shown, '#start', { timeout: 60000 });
+    check(!(await page.evaluate(shown, '#loading')), 'the loading note goes when the question comes');
+    console.log('the loading note shows while the program downloads');
+  } finally {
+    host.close();
+  }
+}
+
+// The site's page opened from disk: a browser that lets it fetch the program beside it (Firefox)
+// asks the question; one that does not says what to open instead. Either way the loading note goes.
+export async function siteFromDisk(page, folder) {
+  await page.goto(pathToFileURL(join(folder, 'index.html')).href);
+  await page.waitForFunction(() => !document.getElementById('message').hidden || !document.getElementById('start').hidden,
+                             null, { timeout: 60000 });
+  const state = await page.evaluate(() => ({
+    question: !document.getElementById('start').hidden,
+    message: document.getElementById('message').hidden ? null : document.getElementById('message-text').textContent,
+    loading: !document.getElementById('loading').hidden,
+  }));
+  console.log(`the site's page from disk: ${JSON.stringify(state)}`);
+  check(state.question !== Boolean(state.message), 'the page from disk shows the question or a message, not both');
+  check(state.question || state.message.includes('open orvandel-skyline.html instead'),
+        `the site's page from disk says what to open ("${state.message}")`);
+  check(!state.loading, 'the loading note goes');
+}
