@@ -211,14 +211,25 @@ export function judgeSound({ counts, samples }, song, attempt) {
   check(counts.lost === 0, `the page never replaces a block the worklet has not played (${counts.lost})`);
   let songFirst = 0;
   while (2 * songFirst < song.length && silentAt(song, songFirst, 1)) ++songFirst;
-  check(runs.length > 0 && first.songAt <= songFirst + 2,
+  const heardFromFirst = runs.length > 0 && first.songAt <= songFirst + 2;
+  // An engine may also lose the first moments of its output as the stream starts (the recording
+  // then begins a fraction of a second into the song, a few frames of the start's ramp before it):
+  // a page that skips the start does so every time, so a late start once is worth another try.
+  const lateStart = runs.length > 0 && !heardFromFirst && first.songAt - songFirst < rate / 2;
+  const breaksAndStart = breaks.length + (lateStart ? 1 : 0);
+  const enginesOwn = counts.late === 0 && counts.lost === 0 && pagesBreaks.length === 0 &&
+    foreign <= foreignFramesPerBreak * breaksAndStart;
+  if (lateStart && enginesOwn && attempt < attempts) {
+    console.log(`  the engine began its output ${seconds(first.songAt - songFirst)} into the song (the page ` +
+                'counted nothing wrong): played once more');
+    return false;
+  }
+  check(heardFromFirst,
         `the sink plays the song from its first sound (frame ${first.songAt}; the song sounds from frame ${songFirst})`);
   check(foreign <= foreignFramesPerBreak * breaks.length,
         `nothing but the song is played (${foreign} foreign frames at ${breaks.length} breaks)`);
   check(pagesBreaks.length === 0, `the song never jumps nor plays other sound (${JSON.stringify(pagesBreaks)})`);
   if (aligned.frames >= cleanFrames && aligned.silent <= aligned.frames / 4) return true;
-  const enginesOwn = counts.late === 0 && counts.lost === 0 && pagesBreaks.length === 0 &&
-    foreign <= foreignFramesPerBreak * breaks.length;
   if (enginesOwn && attempt < attempts) {
     console.log('  the engine broke its output (the page counted nothing wrong): played once more');
     return false;
