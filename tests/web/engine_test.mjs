@@ -197,10 +197,12 @@ try {
     visiting.close();
   }
   check(page.problems.length === 0, `the page reported ${page.problems.join(' | ')}`);
+  // Before any element fullscreen: leaving it brings MiniBrowser's toolbar back, and the toolbar's
+  // width keeps the window wider than a phone.
+  if (engine === 'webkit') await phoneWindow(page, under.url);
   await answerYes(page, under.url, true);
   await answerYes(page, under.url, false);
   await tapNo(page, under.url);
-  if (engine === 'webkit') await phoneWindow(page, under.url);
   await withoutAudioWorklets(page, under);
   // Only the site comes in pieces that can be held back, or be missing from disk.
   if (under.way === 'site') {

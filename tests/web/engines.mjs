@@ -87,7 +87,9 @@ async function openWebKit(env) {
   const session = await call('POST', '/session', {
     capabilities: { alwaysMatch: {
       browserName: 'MiniBrowser',
-      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] },
+      // Without its toolbar (full-screen), whose width would keep the window from a phone's size;
+      // the window is still sized as asked.
+      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', '--full-screen'] },
     } },
   });
   const at = `/session/${session.sessionId}`;
