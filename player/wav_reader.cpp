@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-constexpr uint32_t wavRate = 44100;
-constexpr uint16_t wavChannels = 2;
-constexpr uint16_t wavBits = 16;
+#include "player/wav_format.h"
 
+namespace {
 uint16_t getLe16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t getLe32(const unsigned char* p) {

@@ -2,10 +2,9 @@
 
 #include <cstring>
 
+#include "player/wav_format.h"
+
 namespace {
-constexpr uint32_t wavRate = 44100;
-constexpr uint16_t wavChannels = 2;
-constexpr uint16_t wavBits = 16;
 constexpr size_t wavHeaderBytes = 44;
 // RIFF sizes are 32-bit: the data chunk must leave room for the 36 header bytes counted with it.
 constexpr uint64_t wavMaxDataBytes = 0xFFFFFFFFull - 36;

@@ -52,7 +52,6 @@
   // is loaded before the program starts, so the audio device can open at once when the music is due.
   // The page offers both to the audio device (audio_device_web.cpp) in Module.webPage; the device
   // keeps its own record, Module.webAudio.
-  let audioContext = null;
   function startAudio() {
     let context;
     try {
@@ -65,7 +64,6 @@
       console.warn('audio: ' + error);
       return Promise.resolve();
     }
-    audioContext = context;
     Module.webPage.audioContext = context;
     context.resume();
     // The worklet's source is in the page, so the page needs no file beside it. A page from a host
@@ -140,7 +138,8 @@
   // Escape does not count as a gesture that may start sound; the next one that does starts it.
   for (const type of ['pointerdown', 'keydown']) {
     document.addEventListener(type, () => {
-      if (audioContext && audioContext.state === 'suspended') audioContext.resume();
+      const context = Module.webPage.audioContext;
+      if (context && context.state === 'suspended') context.resume();
     });
   }
 
@@ -164,7 +163,8 @@
       hiddenAt = null;
     }
     // A browser may silence a hidden page; the sound comes back with the picture.
-    if (audioContext && !ended && audioContext.state !== 'running') audioContext.resume().catch(() => {});
+    const context = Module.webPage.audioContext;
+    if (context && !ended && context.state !== 'running') context.resume().catch(() => {});
   });
 
   window.Module = {
@@ -206,7 +206,7 @@
       showEnded() {
         ended = true;
         canvas.style.visibility = 'hidden';
-        if (audioContext) audioContext.suspend();
+        if (Module.webPage.audioContext) Module.webPage.audioContext.suspend();
         again.hidden = false;
         document.getElementById('play-again').focus();
       },
